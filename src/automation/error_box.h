@@ -1,0 +1,17 @@
+// The error box: a numbered message of one to three lines at the bottom of the
+// screen, a beep, a line in "zqerror.log", and (A)cknowledge or (H)elp.
+#pragma once
+
+constexpr const char* kErrorLogName = "zqerror.log";
+
+// Shows error `number` with its lines and returns once the user acknowledged it.
+// Never ends the program; a playing macro is stopped first.
+void report_error(int number, const char* line1, const char* line2 = nullptr,
+                  const char* line3 = nullptr);
+
+// Hooks filled in by the macro player and the help viewer when they exist.
+struct ErrorBoxHooks {
+  void (*stop_macro)() = nullptr;                // stops a playing macro
+  void (*open_help)(const char* topic) = nullptr;  // help viewer on "ERR%03d"
+};
+extern ErrorBoxHooks error_box_hooks;

@@ -1,0 +1,53 @@
+// The contract between the virtual PC and a backend (headless or terminal).
+// The virtual PC owns the video state; a backend only shows it, supplies keys,
+// keeps time and makes sounds. No host type appears here.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/pc.h"
+
+namespace pc {
+
+// What a backend is shown: the visible page and the hardware cursor.
+struct Screen {
+  const Cell* cells;  // columns x rows, row by row
+  int columns;
+  int rows;
+  int mode;
+  int page;
+  int cursor_row;
+  int cursor_column;
+  int cursor_start;   // cursor shape, scan lines
+  int cursor_end;
+  bool cursor_visible;  // false in graphics modes or when the shape hides it
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the screen; a backend draws only what changed since the last call.
+  virtual void present(const Screen& screen) = 0;
+  // A key typed, if any (no waiting).
+  virtual bool poll_key(uint16_t* key) = 0;
+  // No key was there: wait briefly, or (headless) let a tick pass or end the run.
+  virtual void wait_for_input(bool more_may_come, const Screen& screen) = 0;
+  virtual void discard_typeahead() {}
+  virtual uint32_t ticks() = 0;
+  virtual void sleep_ticks(uint32_t count) = 0;
+  virtual DateTime now() = 0;
+  virtual void tone(int frequency_hz, int duration_ticks) = 0;
+  // The program ends with `status`; the screen as it is last.
+  virtual void stop(int status, const Screen& screen) = 0;
+};
+
+// The backends, made by the virtual PC at start.
+Backend* make_headless_backend(const char* key_script, DumpSink sink, void* context);
+Backend* make_terminal_backend();
+
+// Formats the screen dump of the headless runs: a line
+// "=== screen mode=M rows=R columns=C page=P cursor=ROW,COL" and then one line per
+// text row in UTF-8 with trailing blanks cut. Returns the text.
+const char* format_screen_dump(const Screen& screen);
+
+}  // namespace pc

@@ -1,0 +1,121 @@
+// The virtual PC: the only interface through which the workbench reaches the host.
+// It holds the PC's text video pages (cells of a code page 437 character and an
+// attribute byte), the video mode, cursor and active page, and it forwards keys,
+// the tick clock, the date and the speaker to the backend chosen at start.
+// Rows and columns here are 0-based, as the BIOS counts them.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kTextPages = 8;             // mode 3 offers eight pages of 80 x 25
+constexpr double kTicksPerSecond = 18.2065;
+constexpr uint32_t kTicksPerDay = 0x1800B0;  // the BIOS counter wraps at midnight
+
+struct Cell {
+  uint8_t ch;    // code page 437 character
+  uint8_t attr;  // background in the high nibble, foreground in the low nibble
+};
+
+// ---- Start and end -------------------------------------------------------
+
+// Chooses the backend from CORVANE_DISPLAY ("terminal" or "headless"; by default
+// terminal when standard input and output are terminals, headless otherwise).
+// Nothing is drawn until set_video_mode is called.
+void start();
+
+// Starts the headless backend with a key script given as text (tests use this
+// to run the program's code in-process). Dumps go to the given callback, or to
+// standard output when it is null.
+using DumpSink = void (*)(const char* text, void* context);
+void start_headless(const char* key_script, DumpSink sink = nullptr, void* context = nullptr);
+
+// Resets the virtual hardware (pages, mode, cursor) to its power-on state.
+void reset();
+
+bool is_headless();
+
+// Ends the program: a headless run writes its last screen dump, a terminal run
+// gives the terminal back in its original state. Every exit of the program goes
+// through here.
+[[noreturn]] void exit_program(int status);
+
+// ---- Video (the BIOS video service and text video memory) ------------------
+
+// Sets a video mode (3 = 80 x 25 colour text, 7 = monochrome text; 6, 16, 18 are
+// graphics modes). Setting a text mode clears every page to blanks in attribute 7,
+// makes page 0 active, puts the cursor at 0,0 on every page and its shape at 6-7.
+void set_video_mode(int mode);
+int video_mode();          // the BIOS data byte 0040:0049
+bool display_ready();      // false until the first set_video_mode
+int text_columns();        // columns of the current mode
+int text_rows();           // rows of the current mode
+int page_count();          // text pages of the current mode
+int active_page();
+void set_active_page(int page);
+
+// The cells of one text page, text_columns() x text_rows(), row by row.
+Cell* text_page(int page);
+
+void get_cursor(int page, int* row, int* column);
+void set_cursor(int page, int row, int column);
+void get_cursor_shape(int* start_line, int* end_line);
+void set_cursor_shape(int start_line, int end_line);
+
+// BIOS function 06h on the active page: scrolls the rectangle up by `lines`
+// (0 blanks it), filling with blanks in `attr`.
+void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr);
+
+// Writes text at the active page's cursor as DOS standard output does: '\n' is a
+// carriage return and a line feed, '\r' returns to column 0, '\b' steps back,
+// '\a' beeps, the last row scrolls up. Before the first set_video_mode the text
+// goes to the host's standard output instead.
+void console_write(const char* text);
+
+// Brings the display up to date with the visible page and the cursor. Called by
+// the keyboard wait and the tick waits; cheap when nothing changed.
+void present();
+
+// ---- Keyboard (DOS direct console input) -----------------------------------
+
+// Returns true and the next PC key code when one has been typed. Ordinary keys
+// are their character (1..255); extended keys their scan code times 256.
+bool poll_key(uint16_t* key);
+
+// Called when the keyboard module found no key. `more_may_come` is true while an
+// idle source (the macro player) is feeding keys. The terminal waits a short
+// while for input; the headless backend lets one tick pass, or, when its script
+// is exhausted and nothing else may feed keys, dumps the screen and ends the
+// program with exit status 3.
+void wait_for_input(bool more_may_come);
+
+// Discards keys typed ahead (the terminal's pending input). A key script is never
+// typed ahead: its next key exists only once the program asks for it.
+void discard_typeahead();
+
+// Every key the backend delivers passes this tap first (the macro recorder).
+using KeyTap = void (*)(uint16_t key);
+void set_key_tap(KeyTap tap);
+
+// ---- Clock, date, speaker ---------------------------------------------------
+
+// The BIOS time-of-day tick count: ticks since midnight, 18.2 per second.
+uint32_t ticks();
+// Lets `count` ticks pass (the headless clock advances without waiting).
+void sleep_ticks(uint32_t count);
+
+struct DateTime {
+  int year, month, day;       // month 1..12
+  int hour, minute, second;
+};
+DateTime now();
+
+// Sounds the speaker; the terminal rings the bell, headless records it.
+void tone(int frequency_hz, int duration_ticks);
+void beep();
+int beep_count();  // beeps and tones so far (tests)
+
+}  // namespace pc
