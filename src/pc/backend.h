@@ -21,13 +21,17 @@ struct Screen {
   int cursor_start;   // cursor shape, scan lines
   int cursor_end;
   bool cursor_visible;  // false in graphics modes or when the shape hides it
+  bool display_ready;   // false until the first video mode was set
 };
 
 class Backend {
  public:
   virtual ~Backend() = default;
+  virtual bool is_terminal() const { return false; }
   // Shows the screen; a backend draws only what changed since the last call.
   virtual void present(const Screen& screen) = 0;
+  // The screen as it is when a key is asked for (headless dumps show it).
+  virtual void observe(const Screen&) {}
   // A key typed, if any (no waiting).
   virtual bool poll_key(uint16_t* key) = 0;
   // No key was there: wait briefly, or (headless) let a tick pass or end the run.

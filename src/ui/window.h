@@ -27,6 +27,9 @@ int w_on(WindowHandle w);
 int d_change(int identifier, int value);  // returns the previous value
 int d_read(int identifier);
 int d_setscheme(int scheme);
+// True once a scheme of 8 to 15 switched the blink attribute off, so that
+// attribute bit 7 means a bright background.
+bool w_bright_backgrounds();
 
 // Resets the library (no windows, initial defaults, no error recorded). Tests.
 void w_reset();

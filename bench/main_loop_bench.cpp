@@ -1,0 +1,77 @@
+// The main loop's cost: one headless pass (status screen, menu, one key), and a
+// whole process that starts and quits at once ("QY"), with its peak memory.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/main_menu.h"
+#include "core/session.h"
+#include "core/system_parameters.h"
+#include "pc/pc.h"
+#include "ui/keyboard.h"
+#include "ui/window.h"
+
+extern char** environ;
+
+static void BM_MainLoopPass(benchmark::State& state) {
+  pc::start_headless("");
+  pc::set_video_mode(3);
+  reset_memories();
+  reset_session();
+  w_reset();
+  k_reset();
+  params = default_parameters();
+  for (auto _ : state) {
+    k_addkey('B');  // a key the menu does not list: status screen and menu again
+    main_menu_step();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MainLoopPass);
+
+static void BM_StartAndQuitProcess(benchmark::State& state) {
+  char pattern[] = "/tmp/corvane-bench-XXXXXX";
+  std::string dir = mkdtemp(pattern);
+  std::string setup = std::string(CORVANE_SETUP_BINARY) + " " + dir + " >/dev/null";
+  if (std::system(setup.c_str()) != 0) {
+    state.SkipWithError("setup failed");
+    return;
+  }
+  std::FILE* keys = std::fopen((dir + "/keys.txt").c_str(), "w");
+  std::fputs("QY", keys);
+  std::fclose(keys);
+  if (chdir(dir.c_str()) != 0) return;
+  setenv("CORVANE_DISPLAY", "headless", 1);
+  setenv("CORVANE_KEYS", "keys.txt", 1);
+  long peak_kib = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  char arg0[] = "corvane", arg1[] = "-l";
+  char* argv[] = {arg0, arg1, nullptr};
+  for (auto _ : state) {
+    pid_t pid;
+    if (posix_spawn(&pid, CORVANE_BINARY, &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("spawn failed");
+      break;
+    }
+    int status;
+    rusage usage;
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the program did not end with status 0");
+      break;
+    }
+    if (usage.ru_maxrss > peak_kib) peak_kib = usage.ru_maxrss;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+}
+BENCHMARK(BM_StartAndQuitProcess)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the workbench and starts it in a ready working directory (./run by
+# default, or $CORVANE_HOME): a first settings file is written there when none
+# exists. Arguments are passed to the workbench (-m, -l, -x [n]).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF >/dev/null
+cmake --build "$here/build" -j"$(nproc)" --target corvane corvane-setup >/dev/null
+work="${CORVANE_HOME:-$here/run}"
+"$here/build/tools/corvane-setup" "$work" >/dev/null
+cd "$work"
+exec "$here/build/src/corvane" "$@"

@@ -1,0 +1,68 @@
+// The main menu: one upper-cased key per operation, and the exit question.
+#include "core/main_menu.h"
+
+#include "core/command_mode.h"
+#include "core/session.h"
+#include "core/workbench.h"
+#include "ui/console.h"
+#include "ui/keyboard.h"
+
+namespace {
+
+struct MenuEntry {
+  char key;
+  void (*operation)();
+};
+
+void open_main_help() { open_help("M1"); }
+
+void enter_command_mode() {
+  session.menu_mode = 0;
+  session.command_text[0] = '\0';
+  session.last_key = 'Q';
+}
+
+// Keys whose operations are not in this build are absent and do nothing.
+const MenuEntry kMainMenu[] = {
+    {'M', toggle_active_memory},
+    {'C', enter_command_mode},
+    {'H', open_main_help},
+};
+
+const char* const kMainMenuText[] = {
+    "Select main menu : \n",
+    "f(I)les..       (G)enerator.. (A)nalysis..  (F)ourier..         (P)lot..",
+    "\ns(T)atistics..  (O)ptions..   (M)emory      (R)eal_time_ADC..   (U)ser_task",
+    "\n(C)ommand_mode  (L)abel_memo  (E)xe_macro   (D)os_shell         (H)elp\n",
+    "(Q)uit\n",
+};
+
+}  // namespace
+
+void main_menu_step() {
+  show_menu(kMainMenuText, sizeof kMainMenuText / sizeof kMainMenuText[0]);
+  uint16_t k = to_upper_key(k_getkey());
+  session.last_key = k;
+  for (const MenuEntry& entry : kMainMenu) {
+    if (entry.key == k) {
+      entry.operation();
+      break;
+    }
+  }
+}
+
+bool exit_confirmed() {
+  if (session.last_key != 'Q' || session.command_text[0] != 'Q') return false;
+  set_cursor(25, 1);
+  con_print("Exit from ZQ ! Are you sure [ Y,N ] ? ");
+  return to_upper_key(k_getkey()) == 'Y';
+}
+
+void main_loop() {
+  for (;;) {
+    if (session.menu_mode) main_menu_step();
+    else command_step();
+    check_floating_point();
+    if (exit_confirmed()) return;
+  }
+}

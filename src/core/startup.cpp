@@ -1,0 +1,111 @@
+// Start-up and shutdown: the command-line switches, the display, the settings
+// file, the hooks and hot keys, the banner; at the end the settings are saved.
+#include <cfenv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/main_menu.h"
+#include "core/session.h"
+#include "core/system_parameters.h"
+#include "core/workbench.h"
+#include "pc/pc.h"
+#include "ui/console.h"
+#include "ui/keyboard.h"
+#include "ui/window.h"
+
+namespace {
+
+// Parses the switch word; false when it holds a character other than m, x, l.
+bool parse_switches(int argc, char** argv) {
+  session.no_mouse = 0;
+  if (argc < 2) return true;
+  const char* word = argv[1];
+  // The first character (normally '-') is skipped unconditionally.
+  for (const char* p = word[0] ? word + 1 : word; *p; ++p) {
+    switch (*p) {
+      case 'm': session.no_mouse = 1; break;
+      case 'x': session.macro_start = 1; session.quiet_start = 1; break;
+      case 'l': session.quiet_start = 1; break;
+      default: return false;
+    }
+  }
+  if (session.macro_start && argc == 3)
+    session.macro_run_delay = static_cast<int32_t>(std::strtol(argv[2], nullptr, 10));
+  return true;
+}
+
+// Runs the macro of a function key; the macro player is not in this build.
+void function_key_pressed(uint16_t) {}
+
+void install_function_keys() {
+  for (int code = 0x3B00; code <= 0x4400; code += 0x100) k_activate(code, function_key_pressed, kNoWindow);
+  for (int code = 0x5400; code <= 0x7100; code += 0x100) k_activate(code, function_key_pressed, kNoWindow);
+}
+
+void start_display() {
+  pc::set_video_mode(3);
+  for (int page = 0; page < pc::page_count(); ++page) {
+    pc::set_active_page(page);
+    pc::scroll_up(0, 0, pc::text_rows() - 1, pc::text_columns() - 1, 0, 7);
+  }
+  pc::set_active_page(0);
+}
+
+void shut_down() {
+  session.hooks_installed = 0;  // the clock-tick hook goes with the macro recorder
+  save_parameters();
+  con_print("\nYou quit now ZQ. Bye !");
+  pc::exit_program(0);
+}
+
+}  // namespace
+
+int run_workbench(int argc, char** argv) {
+  reset_session();
+  reset_memories();
+  if (!parse_switches(argc, argv)) {
+    std::printf("\n\aError : invalid command line switch");
+    std::printf("\nValid switches are : -m, -x -l");
+    std::fflush(stdout);
+    return 1;
+  }
+  pc::start();
+  start_display();
+  d_change(43, 0);   // the saved screen forms the desktop
+  d_change(17, 17);  // titles left-aligned
+  d_change(16, 112); // title attribute 0x70
+  load_parameters();
+  if (params.window_scheme >= 0) d_setscheme(params.window_scheme);
+  session.hooks_installed = 1;
+  clear_screen();
+  // Floating-point exceptions stay masked; their flags are tested at safe points.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  k_set_safe_point(check_floating_point);
+  std::strcpy(session.user_task_name, "?");
+  if (!session.quiet_start) {
+    con_printf("Corvane. The Wavedesk Package !     Version %1.2f\n", kProgramVersion);
+    con_print("Signal processing workbench, brought to Linux terminals by its makers.\n");
+  }
+  reset_memories();
+  session.active_memory = 0;
+  params.active_memory = 0;
+  std::strcpy(session.command_text, "Q");
+  session.menu_mode = 1;
+  if (!session.quiet_start) {
+    set_cursor(25, 1);
+    con_print("Strike any key to continue ....");
+    k_flush();
+    k_getkey();
+  }
+  if (session.macro_start) session.menu_mode = 0;
+  con_print("\n\n");
+  // The instrument interface is reported present; the acquisition comes later.
+  params.adc_present = 1;
+  session.last_key = 'Q';
+  install_function_keys();
+  params.plot.has_mouse = 0;  // a terminal has no mouse
+  main_loop();
+  shut_down();
+  return 0;
+}

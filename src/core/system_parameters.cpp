@@ -1,0 +1,183 @@
+// The settings record: its defaults, the repair of unsafe values at load, and
+// reading and writing "SYSPAR.FFT" (atomically, through a temporary file).
+#include "core/system_parameters.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "automation/error_box.h"
+#include "pc/pc.h"
+#include "ui/console.h"
+
+SystemParameters params;
+
+namespace {
+
+// The palette entries as 0x00BBGGRR with 6-bit components.
+constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+
+constexpr uint32_t kColourSet[6] = {
+    rgb(0x00, 0x00, 0x2A), rgb(0x3F, 0x3F, 0x15), rgb(0x15, 0x3F, 0x15),
+    rgb(0x3F, 0x15, 0x15), rgb(0x15, 0x3F, 0x3F), rgb(0x3F, 0x15, 0x3F),
+};
+constexpr uint32_t kWhite = rgb(0x3F, 0x3F, 0x3F);
+
+void set_text(char* field, size_t size, const char* text) {
+  std::memset(field, 0, size);
+  std::strncpy(field, text, size - 1);
+}
+
+int16_t clamp16(int16_t v, int16_t lo, int16_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+
+static void fill_palette(PlotState& plot, int set) {
+  for (int i = 0; i < 16; ++i) {
+    uint32_t entry = kWhite;
+    if (set == 0 && i < 6) entry = kColourSet[i];
+    if (set != 0 && i == 0) entry = 0;
+    plot.palette[i] = entry;
+  }
+}
+
+void default_palette(int set) { fill_palette(params.plot, set); }
+
+SystemParameters default_parameters() {
+  SystemParameters p;
+  std::memset(&p, 0, sizeof p);
+  p.current_nb_points = 512;
+  p.printer_type = 0;
+  set_text(p.data_path, sizeof p.data_path, "");
+  set_text(p.help_path, sizeof p.help_path, "");
+  set_text(p.user_task_path, sizeof p.user_task_path, "");
+  set_text(p.macro_path, sizeof p.macro_path, "");
+  p.screen_mode = -3;
+  p.text_rows = -1;
+  p.window_scheme = -1;
+  p.plot_scale = 'R';
+  p.pattern1 = 'L';
+  p.pattern2 = '-';
+  p.first_point = 0;
+  p.last_point = 511;
+  p.signal_type = 1;
+  p.noise_type = 1;
+  p.window_type = 0;
+  p.remove_dc = 0;
+  p.signal_delay = 0.0;
+  p.signal_duration = 1.0;
+  p.noise_delay = 0.0;
+  p.noise_duration = 1.0;
+  p.sin1_frequency = 10.0;
+  p.sin1_amplitude = 1.0;
+  p.sin1_phase = 0.0;
+  p.sin2_frequency = 50.0;
+  p.sin2_amplitude = 0.5;
+  p.square_frequency = 10.0;
+  p.square_cyclic_ratio = 50.0;
+  p.square_amplitude = 1.0;
+  p.isine_max_frequency = 50.0;
+  p.isine_amplitude = 1.0;
+  p.isine_phase_position = 0.5;
+  p.decay_time_constant = 0.1;
+  p.decay_amplitude = 1.0;
+  p.sawtooth_frequency = 10.0;
+  p.sawtooth_amplitude = 1.0;
+  p.sampling_jitter = 0.0;
+  p.adc_bits = 0.0;
+  p.noise_mean = 0.0;
+  p.noise_sigma = 1.0;
+  p.class_lower = -1.0;
+  p.class_upper = 1.0;
+  p.class_count = 20;
+  p.baud_rate = 9600.0;
+  p.wait_ticks = 5.0;
+  p.generated_length = 512.0;
+  p.signal_source = 1;
+  p.adc_present = 0;
+  p.plot.x_min = 0.0;
+  p.plot.x_max = 1.0;
+  p.plot.y_min = 0.0;
+  p.plot.y_max = 1.0;
+  p.plot.column_offset = 1.0;
+  p.plot.row_offset = 1.0;
+  p.plot.mode = -3;
+  p.plot.rows = -1;
+  fill_palette(p.plot, 0);
+  return p;
+}
+
+void sanitize_parameters(SystemParameters& p) {
+  // The point count: clamped into 8..1024, then down to a power of two.
+  int16_t n = clamp16(p.current_nb_points, 8, 1024);
+  int16_t power = 8;
+  while (power * 2 <= n) power = static_cast<int16_t>(power * 2);
+  p.current_nb_points = power;
+  p.first_point = clamp16(p.first_point, 0, 1023);
+  p.last_point = clamp16(p.last_point, 0, 1023);
+  p.class_count = clamp16(p.class_count, 10, 1024);
+  for (char* path : {p.data_path, p.help_path, p.user_task_path, p.macro_path})
+    path[19] = '\0';  // a path without terminator is cut to 19 characters
+}
+
+bool read_parameters_file(const char* path, SystemParameters& p) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  std::memset(&p, 0, sizeof p);
+  // A short file loads what it holds; the rest keeps its zero start value.
+  size_t got = std::fread(&p, 1, sizeof p, f);
+  (void)got;
+  std::fclose(f);
+  return true;
+}
+
+bool write_parameters_file(const char* path, const SystemParameters& p) {
+  std::string target(path);
+  std::string::size_type slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
+  std::string temp = dir + "/.SYSPAR.FFT.XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  const char* bytes = reinterpret_cast<const char*>(&p);
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < sizeof p) {
+    ssize_t n = ::write(fd, bytes + done, sizeof p - done);
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok) {
+    // The new file takes the usual permissions, not mkstemp's private ones.
+    mode_t mask = umask(0);
+    umask(mask);
+    ::chmod(temp.c_str(), 0666 & ~mask);
+    if (std::rename(temp.c_str(), path) != 0) ok = false;
+  }
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+void load_parameters() {
+  if (!read_parameters_file(kSettingsFileName, params)) {
+    clear_screen();
+    report_error(22, "File 'SYSPAR.FFT' not found !", "Execution not possible !",
+                 " Running session aborted !");
+    con_print("\nYou quit now ZQ . Bye !");
+    pc::exit_program(1);
+  }
+  sanitize_parameters(params);
+}
+
+void save_parameters() {
+  if (!write_parameters_file(kSettingsFileName, params)) {
+    report_error(24, "File 'SYSPAR.FFT' could not be saved properly !", "Execution of ZQ aborted.");
+    pc::exit_program(1);
+  }
+}

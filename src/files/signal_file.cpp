@@ -1,0 +1,188 @@
+// The binary and ASCII signal-file forms: encoding a memory into the bytes of
+// either form, writing them through a temporary file, and reading either form
+// back with every count and length checked against the memory's limits.
+#include "files/signal_file.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kDescriptionLength = 19;
+
+void append_double(std::string& out, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+double decode_double(const unsigned char* bytes) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::string description_of(const MemoryDescriptor& d) {
+  return std::string(d.description, strnlen(d.description, kDescriptionLength));
+}
+
+std::string encode_binary(const MemoryDescriptor& d, const double* re, const double* im, int n) {
+  std::string out;
+  out.reserve(5 + kDescriptionLength + 16 * static_cast<size_t>(n));
+  out.push_back(d.domain);
+  out.push_back('B');
+  out += description_of(d);
+  out.push_back('\n');
+  out.push_back(static_cast<char>(n & 0xFF));
+  out.push_back(static_cast<char>((n >> 8) & 0xFF));
+  for (int i = 0; i < n; ++i) append_double(out, re[i]);
+  for (int i = 0; i < n; ++i) append_double(out, im[i]);
+  return out;
+}
+
+std::string encode_ascii(const MemoryDescriptor& d, const double* re, const double* im, int n) {
+  std::string out;
+  out.reserve(32 + 30 * static_cast<size_t>(n));
+  out.push_back(d.domain);
+  out += "A\n";
+  out += std::to_string(n);
+  out.push_back('\n');
+  out += description_of(d);
+  out.push_back('\n');
+  char line[96];
+  for (int i = 0; i < n; ++i) {
+    int length = std::snprintf(line, sizeof line, "%+le,%+le\n", re[i], im[i]);
+    out.append(line, static_cast<size_t>(length));
+  }
+  return out;
+}
+
+// Creates a file beside `path` that no other writer holds; empty name on failure.
+std::string create_temporary(const std::string& path, FILE** stream) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = path + ".~" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    *stream = std::fopen(name.c_str(), "wbx");
+    if (*stream) return name;
+  }
+  return {};
+}
+
+int write_atomically(const char* path, const std::string& bytes) {
+  FILE* stream = nullptr;
+  std::string temporary = create_temporary(path, &stream);
+  if (temporary.empty()) return -1;
+  bool good = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  good = std::fflush(stream) == 0 && good;
+  good = !std::ferror(stream) && good;
+  good = std::fclose(stream) == 0 && good;
+  if (good && std::rename(temporary.c_str(), path) == 0) return 0;
+  std::remove(temporary.c_str());
+  return -1;
+}
+
+// Reads one line up to its line feed; false when the file ends before one.
+bool read_line(FILE* f, std::string& line) {
+  line.clear();
+  for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
+    if (c == '\n') return true;
+    line.push_back(static_cast<char>(c));
+  }
+  return false;
+}
+
+void strip_carriage_return(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+bool count_in_range(long n) { return n >= 0 && n <= kMaxPoints; }
+
+// Parses the count line of the ASCII form: an optionally signed decimal number
+// with blanks around it and nothing else.
+bool parse_count(const std::string& line, long* n) {
+  const char* start = line.c_str();
+  char* end = nullptr;
+  long value = std::strtol(start, &end, 10);
+  if (end == start) return false;
+  while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
+  if (*end != '\0') return false;
+  *n = value;
+  return true;
+}
+
+void set_header(SignalMemory& target, char domain, const std::string& description, int n) {
+  target.descriptor.domain = domain;
+  set_description(target.descriptor, description.substr(0, kDescriptionLength).c_str());
+  target.descriptor.nb_points = static_cast<int16_t>(n);
+}
+
+// Reads up to n little-endian doubles; the points missing at the end of the file
+// keep their values. Returns the number read.
+int read_doubles(FILE* f, double* out, int n) {
+  unsigned char buffer[8 * kMaxPoints];
+  size_t got = std::fread(buffer, 8, static_cast<size_t>(n), f);
+  for (size_t i = 0; i < got; ++i) out[i] = decode_double(buffer + 8 * i);
+  return static_cast<int>(got);
+}
+
+int read_binary(FILE* f, char domain, SignalMemory& target) {
+  std::string description;
+  if (!read_line(f, description)) return kSignalRefused;
+  unsigned char count[2];
+  if (std::fread(count, 1, 2, f) != 2) return kSignalRefused;
+  int n = static_cast<int16_t>(static_cast<uint16_t>(count[0] | (count[1] << 8)));
+  if (!count_in_range(n)) return kSignalRefused;
+  set_header(target, domain, description, n);
+  if (read_doubles(f, target.re, n) == n) read_doubles(f, target.im, n);
+  return kSignalLoaded;
+}
+
+int read_ascii(FILE* f, char domain, SignalMemory& target) {
+  std::string line;
+  if (!read_line(f, line)) return kSignalRefused;  // rest of the first line
+  bool more = read_line(f, line);
+  long n = 0;
+  if (!parse_count(line, &n) || !count_in_range(n)) return kSignalRefused;
+  std::string description;
+  if (more) read_line(f, description);
+  strip_carriage_return(description);
+  set_header(target, domain, description, static_cast<int>(n));
+  for (long i = 0; i < n; ++i) {
+    double re = 0.0, im = 0.0;
+    if (std::fscanf(f, "%le,%le", &re, &im) != 2) break;
+    target.re[i] = re;
+    target.im[i] = im;
+  }
+  return kSignalLoaded;
+}
+
+}  // namespace
+
+int write_signal_file(const char* path, SignalFormat format, const MemoryDescriptor& descriptor,
+                      const double* re, const double* im) {
+  int n = descriptor.nb_points;
+  if (!count_in_range(n)) return -1;
+  std::string bytes = format == SignalFormat::binary ? encode_binary(descriptor, re, im, n)
+                                                     : encode_ascii(descriptor, re, im, n);
+  return write_atomically(path, bytes);
+}
+
+int read_signal_file(const char* path, SignalMemory target) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return kSignalNotOpened;
+  int domain = std::getc(f);
+  int letter = std::getc(f);
+  int result = kSignalRefused;
+  if (domain != EOF && letter != EOF) {
+    result = letter == 'A' ? read_ascii(f, static_cast<char>(domain), target)
+                           : read_binary(f, static_cast<char>(domain), target);
+  }
+  std::fclose(f);
+  return result;
+}

@@ -1,0 +1,30 @@
+// Signal files: one memory in the binary form (domain, 'B', description line,
+// 16-bit count, the real then the imaginary parts as little-endian doubles) or
+// the ASCII form (domain and 'A', count, description, one "%+le,%+le" line per
+// point), both ".ffd", told apart by their second byte.
+#pragma once
+
+#include "core/session.h"
+
+enum class SignalFormat { binary, ascii };
+
+// Writes the first nb_points points of a memory and its domain and description
+// to `path`. The file is written under a temporary name in the same directory
+// and renamed over `path` only when every write and the close succeeded, so a
+// failed save never leaves a damaged file under the real name. A count outside
+// 0..1024 writes nothing. Returns 0, or -1 on any failure.
+int write_signal_file(const char* path, SignalFormat format, const MemoryDescriptor& descriptor,
+                      const double* re, const double* im);
+
+// Results of reading a signal file.
+enum : int {
+  kSignalLoaded = 0,
+  kSignalNotOpened = -1,  // the file cannot be opened
+  kSignalRefused = -2,    // incomplete header or a count outside 0..1024: memory untouched
+};
+
+// Reads a file of either form ('A' as second byte: ASCII; any other: binary) into
+// `target`: its domain, description (cut at 19 characters) and nb_points, then as
+// many points as the file holds, at most the count; the points a short file lacks
+// keep their old values. The file name is the caller's business.
+int read_signal_file(const char* path, SignalMemory target);

@@ -1,0 +1,44 @@
+// The generation submenu (main-menu key G): signal, noise and window
+// generation, domain conversion, the memory toggle and help. The real-time ADC
+// submenu and the plots join it later.
+#include "analysis/fft.h"
+#include "core/workbench.h"
+#include "generate/generator.h"
+#include "ui/keyboard.h"
+
+void generator_menu() {
+  static const char* const kTexts[] = {
+      "Select Generation submenu :\n",
+      "(S)ignal   (N)oise   (W)indow    (R)eal_time_ADC...   (P)lot\n",
+      "(E)xecute_an_autoplot            (C)onvert_to_other_domain\n",
+      "(M)emory\n",
+  };
+  for (;;) {
+    show_menu(kTexts, 4);
+    switch (to_upper_key(k_getkey())) {
+      case ' ':
+        return;
+      case 'S':
+        generate_signal();
+        break;
+      case 'N':
+        generate_noise();
+        break;
+      case 'W':
+        generate_window();
+        break;
+      case 'C':
+        convert_domain();
+        break;
+      case 'M':
+        toggle_active_memory();
+        break;
+      case 'H':
+        open_help("M4");
+        break;
+      default:  // R, P and E: the real-time ADC and the plots are not here yet
+        break;
+    }
+    check_floating_point();
+  }
+}

@@ -1,0 +1,263 @@
+// The virtual PC's own state: text pages, video mode, cursors, and the choice
+// of backend. Pages are kTextPages x kTextRows x kTextColumns cells; page n,
+// row r, column c is pages[n][r * kTextColumns + c].
+#include "pc/pc.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/backend.h"
+
+namespace pc {
+namespace {
+
+struct Hardware {
+  Cell pages[kTextPages][kTextRows * kTextColumns];
+  int mode = 3;
+  bool display_ready = false;
+  int active_page = 0;
+  int cursor_row[kTextPages] = {};
+  int cursor_column[kTextPages] = {};
+  int cursor_start = 6;
+  int cursor_end = 7;
+};
+
+Hardware hw;
+Backend* backend = nullptr;
+KeyTap key_tap = nullptr;
+int beeps = 0;
+
+bool is_graphics_mode(int mode) { return mode == 6 || mode == 16 || mode == 18; }
+
+Screen current_screen() {
+  Screen s;
+  s.cells = hw.pages[hw.active_page];
+  s.columns = kTextColumns;
+  s.rows = kTextRows;
+  s.mode = hw.mode;
+  s.page = hw.active_page;
+  s.cursor_row = hw.cursor_row[hw.active_page];
+  s.cursor_column = hw.cursor_column[hw.active_page];
+  s.cursor_start = hw.cursor_start;
+  s.cursor_end = hw.cursor_end;
+  // A start line with bit 5 set hides the cursor, as on the PC.
+  s.cursor_visible = !is_graphics_mode(hw.mode) && !(hw.cursor_start & 0x20);
+  s.display_ready = hw.display_ready;
+  return s;
+}
+
+void clear_page(int page, uint8_t attr) {
+  for (Cell& c : hw.pages[page]) c = Cell{' ', attr};
+}
+
+bool valid_page(int page) { return page >= 0 && page < kTextPages; }
+
+}  // namespace
+
+void start() {
+  const char* choice = std::getenv("CORVANE_DISPLAY");
+  bool terminal;
+  if (choice && std::strcmp(choice, "terminal") == 0) {
+    terminal = true;
+  } else if (choice && std::strcmp(choice, "headless") == 0) {
+    terminal = false;
+  } else {
+    terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+  }
+  reset();
+  backend = terminal ? make_terminal_backend() : make_headless_backend(nullptr, nullptr, nullptr);
+}
+
+void start_headless(const char* key_script, DumpSink sink, void* context) {
+  reset();
+  delete backend;
+  backend = make_headless_backend(key_script ? key_script : "", sink, context);
+}
+
+void reset() {
+  hw = Hardware{};
+  for (int p = 0; p < kTextPages; ++p) clear_page(p, 7);
+  key_tap = nullptr;
+  beeps = 0;
+}
+
+bool is_headless() { return backend == nullptr || !backend->is_terminal(); }
+
+void exit_program(int status) {
+  std::fflush(stdout);
+  if (backend) backend->stop(status, current_screen());
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+// ---- Video ----------------------------------------------------------------
+
+void set_video_mode(int mode) {
+  hw.mode = mode;
+  hw.display_ready = true;
+  hw.active_page = 0;
+  for (int p = 0; p < kTextPages; ++p) {
+    clear_page(p, 7);
+    hw.cursor_row[p] = hw.cursor_column[p] = 0;
+  }
+  if (mode == 7) {
+    hw.cursor_start = 11;
+    hw.cursor_end = 12;
+  } else {
+    hw.cursor_start = 6;
+    hw.cursor_end = 7;
+  }
+}
+
+int video_mode() { return hw.mode; }
+bool display_ready() { return hw.display_ready; }
+int text_columns() { return kTextColumns; }
+int text_rows() { return kTextRows; }
+int page_count() { return hw.mode == 7 ? 1 : kTextPages; }
+int active_page() { return hw.active_page; }
+
+void set_active_page(int page) {
+  if (valid_page(page)) hw.active_page = page;
+}
+
+Cell* text_page(int page) { return hw.pages[valid_page(page) ? page : 0]; }
+
+void get_cursor(int page, int* row, int* column) {
+  if (!valid_page(page)) page = 0;
+  if (row) *row = hw.cursor_row[page];
+  if (column) *column = hw.cursor_column[page];
+}
+
+void set_cursor(int page, int row, int column) {
+  if (!valid_page(page)) return;
+  if (row < 0) row = 0;
+  if (row >= kTextRows) row = kTextRows - 1;
+  if (column < 0) column = 0;
+  if (column >= kTextColumns) column = kTextColumns - 1;
+  hw.cursor_row[page] = row;
+  hw.cursor_column[page] = column;
+}
+
+void get_cursor_shape(int* start_line, int* end_line) {
+  if (start_line) *start_line = hw.cursor_start;
+  if (end_line) *end_line = hw.cursor_end;
+}
+
+void set_cursor_shape(int start_line, int end_line) {
+  hw.cursor_start = start_line;
+  hw.cursor_end = end_line;
+}
+
+void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr) {
+  if (top < 0) top = 0;
+  if (left < 0) left = 0;
+  if (bottom >= kTextRows) bottom = kTextRows - 1;
+  if (right >= kTextColumns) right = kTextColumns - 1;
+  if (top > bottom || left > right) return;
+  Cell* page = hw.pages[hw.active_page];
+  int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;  // 0 blanks the whole rectangle
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) {
+      int from = r + lines;
+      page[r * kTextColumns + c] =
+          from <= bottom ? page[from * kTextColumns + c] : Cell{' ', attr};
+    }
+  }
+}
+
+void console_write(const char* text) {
+  if (!text) return;
+  if (!hw.display_ready) {
+    std::fputs(text, stdout);
+    return;
+  }
+  int page = hw.active_page;
+  int& row = hw.cursor_row[page];
+  int& column = hw.cursor_column[page];
+  Cell* cells = hw.pages[page];
+  auto line_feed = [&] {
+    if (row < kTextRows - 1) {
+      ++row;
+    } else {
+      // The new bottom row keeps the attribute of the cell at the cursor.
+      uint8_t attr = cells[row * kTextColumns + column].attr;
+      scroll_up(0, 0, kTextRows - 1, kTextColumns - 1, 1, attr);
+    }
+  };
+  for (const char* p = text; *p; ++p) {
+    unsigned char ch = static_cast<unsigned char>(*p);
+    switch (ch) {
+      case '\n':  // standard output in text mode writes CR LF
+        column = 0;
+        line_feed();
+        break;
+      case '\r':
+        column = 0;
+        break;
+      case '\b':
+        if (column > 0) --column;
+        break;
+      case '\a':
+        beep();
+        break;
+      default:
+        if (is_graphics_mode(hw.mode)) break;
+        cells[row * kTextColumns + column].ch = ch;
+        if (++column >= kTextColumns) {
+          column = 0;
+          line_feed();
+        }
+    }
+  }
+}
+
+void present() {
+  if (backend) backend->present(current_screen());
+}
+
+// ---- Keyboard -------------------------------------------------------------
+
+bool poll_key(uint16_t* key) {
+  if (!backend) return false;
+  uint16_t k;
+  backend->observe(current_screen());
+  if (!backend->poll_key(&k)) return false;
+  if (key_tap) key_tap(k);
+  *key = k;
+  return true;
+}
+
+void wait_for_input(bool more_may_come) {
+  if (backend) backend->wait_for_input(more_may_come, current_screen());
+}
+
+void discard_typeahead() {
+  if (backend) backend->discard_typeahead();
+}
+
+void set_key_tap(KeyTap tap) { key_tap = tap; }
+
+// ---- Clock, date, speaker -----------------------------------------------------
+
+uint32_t ticks() { return backend ? backend->ticks() : 0; }
+
+void sleep_ticks(uint32_t count) {
+  if (backend) backend->sleep_ticks(count);
+}
+
+DateTime now() { return backend ? backend->now() : DateTime{2026, 1, 1, 0, 0, 0}; }
+
+void tone(int frequency_hz, int duration_ticks) {
+  ++beeps;
+  if (backend) backend->tone(frequency_hz, duration_ticks);
+}
+
+void beep() { tone(0, 0); }
+
+int beep_count() { return beeps; }
+
+}  // namespace pc

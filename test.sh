@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds and runs every test: once in a normal build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libgtest-dev tmux
+jobs="$(nproc)"
+for variant in plain sanitize; do
+  dir="$here/build-tests-$variant"
+  flag=OFF; [ "$variant" = sanitize ] && flag=ON
+  echo "== $variant build"
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=$flag >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  echo "== $variant tests"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs")
+done
+echo "All tests passed."

@@ -1,0 +1,26 @@
+// Runs the real workbench headless in a working directory of its own, with a
+// key script, and gives back its exit status and what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;  // standard output: screen dumps and console text
+  std::string errors;  // standard error
+  // The screens dumped, each as its rows (the heading line first).
+  std::vector<std::vector<std::string>> screens() const;
+  std::vector<std::string> last_screen() const;
+};
+
+// A fresh empty directory under /tmp.
+std::string make_temp_dir();
+// Writes a first settings file there with the setup tool.
+void setup_work_dir(const std::string& dir);
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// Runs the program in `dir` with `args` and the key script `keys`; the clock
+// starts at 2026-12-22 13:00:00.
+ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys);
