@@ -30,7 +30,7 @@ static void BM_MainLoopPass(benchmark::State& state) {
   params = default_parameters();
   for (auto _ : state) {
     k_addkey('B');  // a key the menu does not list: status screen and menu again
-    main_menu_step();
+    main_loop_pass();
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -26,7 +26,8 @@ void report_transform_failure() { report_error(20, "Error occured in FFT.", "Pro
 // The count is memory 0's own, unclamped: the transform refuses a bad one.
 bool transform_both(int16_t count, int16_t direction) {
   SignalMemory m0 = memory(0), m1 = memory(1);
-  const int codes = fft(count, direction, m0.re, m0.im) + fft(count, direction, m1.re, m1.im);
+  int codes = fft(count, direction, m0.re, m0.im);  // memory 0 first, then memory 1, always both
+  codes += fft(count, direction, m1.re, m1.im);
   if (codes != 0) {
     report_transform_failure();
     return false;

@@ -18,12 +18,15 @@ constexpr int kLargestStages = 10;
 
 // Stage s (1-based) uses le2 = 2^(s-1) factors u_1..u_le2, stored from index
 // le2 - 1: u_1 = (1, 0), u_(j+1) = u_j * (cos(pi/le2), -sin(pi/le2)). A stage's
-// factors do not depend on N, so one table serves every size. `reversed` holds
-// the 10-bit reversal of every index; for N = 2^k it is shifted right by 10 - k.
+// factors do not depend on N, so one table serves every size.
 struct TransformTables {
   double twiddle_re[kLargestCount - 1];
   double twiddle_im[kLargestCount - 1];
-  uint16_t reversed[kLargestCount];
+  // For every size 2^k, the pairs (i, j) with i < j = reversal of i over k
+  // bits: the exchanges of the bit-reversal permutation, in increasing i.
+  uint16_t swap_first[kLargestStages + 1][kLargestCount / 2];
+  uint16_t swap_second[kLargestStages + 1][kLargestCount / 2];
+  int swap_count[kLargestStages + 1];
 
   TransformTables() {
     const double pi = 4.0 * std::atan(1.0);
@@ -41,10 +44,18 @@ struct TransformTables {
         u_im = next_im;
       }
     }
-    for (int i = 0; i < kLargestCount; ++i) {
-      int r = 0;
-      for (int b = 0; b < kLargestStages; ++b) r |= ((i >> b) & 1) << (kLargestStages - 1 - b);
-      reversed[i] = static_cast<uint16_t>(r);
+    for (int k = 0; k <= kLargestStages; ++k) {
+      int count = 0;
+      for (int i = 0; i < (1 << k); ++i) {
+        int r = 0;
+        for (int b = 0; b < k; ++b) r |= ((i >> b) & 1) << (k - 1 - b);
+        if (i < r) {
+          swap_first[k][count] = static_cast<uint16_t>(i);
+          swap_second[k][count] = static_cast<uint16_t>(r);
+          ++count;
+        }
+      }
+      swap_count[k] = count;
     }
   }
 };
@@ -54,72 +65,163 @@ const TransformTables& tables() {
   return instance;
 }
 
-// Two doubles in one SSE2 register; element-wise arithmetic is exactly the
-// scalar arithmetic (no contraction is allowed in this build).
+// Two or four doubles in one vector register; element-wise arithmetic is
+// exactly the scalar arithmetic (no contraction is allowed in this build), so
+// every width gives the same bits.
 typedef double Pair __attribute__((vector_size(16)));
+typedef double Quad __attribute__((vector_size(32)));
 
-inline Pair load(const double* p) {
-  Pair v;
+// Vectors pass by reference only: a 32-byte vector by value would change the
+// calling convention between code built with and without AVX.
+template <typename V>
+__attribute__((always_inline)) inline void load(V& v, const double* p) {
   std::memcpy(&v, p, sizeof v);
-  return v;
 }
-inline void store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
-
-// One butterfly, as specified: t = point ip * u; point ip = point i - t;
-// point i = point i + t.
-inline void butterfly(double* re, double* im, int i, int ip, double u_re, double u_im) {
-  const double t_re = re[ip] * u_re - im[ip] * u_im;
-  const double t_im = re[ip] * u_im + im[ip] * u_re;
-  re[ip] = re[i] - t_re;
-  im[ip] = im[i] - t_im;
-  re[i] = re[i] + t_re;
-  im[i] = im[i] + t_im;
+template <typename V>
+__attribute__((always_inline)) inline void store(double* p, const V& v) {
+  std::memcpy(p, &v, sizeof v);
 }
 
-// Stages 1 and 2 in one pass over groups of four points (the same butterflies,
-// in an order that does not change any result: each touches its own pair).
+// One butterfly, as specified, on values held in registers: t = point ip * u;
+// point ip = point i - t; point i = point i + t.
+__attribute__((always_inline)) inline void butterfly_in_registers(double& a_re, double& a_im,
+                                                                  double& b_re, double& b_im,
+                                                                  double u_re, double u_im) {
+  const double t_re = b_re * u_re - b_im * u_im;
+  const double t_im = b_re * u_im + b_im * u_re;
+  b_re = a_re - t_re;
+  b_im = a_im - t_im;
+  a_re = a_re + t_re;
+  a_im = a_im + t_im;
+}
+
+// Stages 1 and 2 in one pass over groups of four points held in registers (the
+// same butterflies, in an order that changes no result: each touches its own
+// pair).
 void first_two_stages(int n, double* re, double* im, const TransformTables& t) {
   const double s1_re = t.twiddle_re[0], s1_im = t.twiddle_im[0];
   const double s2a_re = t.twiddle_re[1], s2a_im = t.twiddle_im[1];
   const double s2b_re = t.twiddle_re[2], s2b_im = t.twiddle_im[2];
   for (int b = 0; b < n; b += 4) {
-    butterfly(re, im, b, b + 1, s1_re, s1_im);
-    butterfly(re, im, b + 2, b + 3, s1_re, s1_im);
-    butterfly(re, im, b, b + 2, s2a_re, s2a_im);
-    butterfly(re, im, b + 1, b + 3, s2b_re, s2b_im);
+    double r0 = re[b], r1 = re[b + 1], r2 = re[b + 2], r3 = re[b + 3];
+    double i0 = im[b], i1 = im[b + 1], i2 = im[b + 2], i3 = im[b + 3];
+    butterfly_in_registers(r0, i0, r1, i1, s1_re, s1_im);
+    butterfly_in_registers(r2, i2, r3, i3, s1_re, s1_im);
+    butterfly_in_registers(r0, i0, r2, i2, s2a_re, s2a_im);
+    butterfly_in_registers(r1, i1, r3, i3, s2b_re, s2b_im);
+    re[b] = r0;
+    re[b + 1] = r1;
+    re[b + 2] = r2;
+    re[b + 3] = r3;
+    im[b] = i0;
+    im[b + 1] = i1;
+    im[b + 2] = i2;
+    im[b + 3] = i3;
   }
 }
 
-// A stage with le2 >= 4: blocks of le points, the factor of offset j in a block
-// is u_(j+1); two lanes at a time, two pairs per pass.
-void wide_stage(int n, int le2, double* re, double* im, const TransformTables& t) {
+// One butterfly on vectors of points, as butterfly_in_registers does it.
+template <typename V>
+__attribute__((always_inline)) inline void butterfly_lanes(V& a_re, V& a_im, V& b_re, V& b_im,
+                                                           const V& u_re, const V& u_im) {
+  const V t_re = b_re * u_re - b_im * u_im;
+  const V t_im = b_re * u_im + b_im * u_re;
+  b_re = a_re - t_re;
+  b_im = a_im - t_im;
+  a_re = a_re + t_re;
+  a_im = a_im + t_im;
+}
+
+// Stage s alone (le2 = 2^(s-1) >= 4): blocks of 2 le2 points, where the factor
+// of offset j in a block is u_(j+1).
+template <typename V>
+__attribute__((always_inline)) inline void single_stage(int n, int le2, double* re, double* im,
+                                                        const TransformTables& t) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
   const double* u_re = t.twiddle_re + (le2 - 1);
   const double* u_im = t.twiddle_im + (le2 - 1);
-  const int le = 2 * le2;
-  for (int b = 0; b < n; b += le) {
-    double* top_re = re + b;
-    double* top_im = im + b;
-    double* bottom_re = re + b + le2;
-    double* bottom_im = im + b + le2;
-    for (int j = 0; j < le2; j += 4) {
-      const Pair ur0 = load(u_re + j), ui0 = load(u_im + j);
-      const Pair ur1 = load(u_re + j + 2), ui1 = load(u_im + j + 2);
-      const Pair br0 = load(bottom_re + j), bi0 = load(bottom_im + j);
-      const Pair br1 = load(bottom_re + j + 2), bi1 = load(bottom_im + j + 2);
-      const Pair tr0 = br0 * ur0 - bi0 * ui0, ti0 = br0 * ui0 + bi0 * ur0;
-      const Pair tr1 = br1 * ur1 - bi1 * ui1, ti1 = br1 * ui1 + bi1 * ur1;
-      const Pair ar0 = load(top_re + j), ai0 = load(top_im + j);
-      const Pair ar1 = load(top_re + j + 2), ai1 = load(top_im + j + 2);
-      store(bottom_re + j, ar0 - tr0);
-      store(bottom_im + j, ai0 - ti0);
-      store(bottom_re + j + 2, ar1 - tr1);
-      store(bottom_im + j + 2, ai1 - ti1);
-      store(top_re + j, ar0 + tr0);
-      store(top_im + j, ai0 + ti0);
-      store(top_re + j + 2, ar1 + tr1);
-      store(top_im + j + 2, ai1 + ti1);
+  for (int b = 0; b < n; b += 2 * le2) {
+    for (int j = 0; j < le2; j += kLanes) {
+      V ur, ui, ar, ai, br, bi;
+      load(ur, u_re + j);
+      load(ui, u_im + j);
+      load(ar, re + b + j);
+      load(ai, im + b + j);
+      load(br, re + b + le2 + j);
+      load(bi, im + b + le2 + j);
+      butterfly_lanes(ar, ai, br, bi, ur, ui);
+      store(re + b + j, ar);
+      store(im + b + j, ai);
+      store(re + b + le2 + j, br);
+      store(im + b + le2 + j, bi);
     }
   }
+}
+
+// Stages s and s+1 (le2 = 2^(s-1) >= 4) in one pass over blocks of 4 le2
+// points: points p, p + le2, p + 2 le2, p + 3 le2 stay in registers through
+// their two butterflies of stage s and their two of stage s+1 (the same
+// butterflies as one stage after the other: each touches its own pair).
+template <typename V>
+__attribute__((always_inline)) inline void double_stage(int n, int le2, double* re, double* im,
+                                                        const TransformTables& t) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  const double* u_re = t.twiddle_re + (le2 - 1);
+  const double* u_im = t.twiddle_im + (le2 - 1);
+  const double* v_re = t.twiddle_re + (2 * le2 - 1);
+  const double* v_im = t.twiddle_im + (2 * le2 - 1);
+  for (int b = 0; b < n; b += 4 * le2) {
+    double* r = re + b;
+    double* i = im + b;
+    for (int j = 0; j < le2; j += kLanes) {
+      V ur, ui, v0r, v0i, v1r, v1i;
+      load(ur, u_re + j);
+      load(ui, u_im + j);
+      load(v0r, v_re + j);
+      load(v0i, v_im + j);
+      load(v1r, v_re + le2 + j);
+      load(v1i, v_im + le2 + j);
+      V r0, i0, r1, i1, r2, i2, r3, i3;
+      load(r0, r + j);
+      load(i0, i + j);
+      load(r1, r + le2 + j);
+      load(i1, i + le2 + j);
+      load(r2, r + 2 * le2 + j);
+      load(i2, i + 2 * le2 + j);
+      load(r3, r + 3 * le2 + j);
+      load(i3, i + 3 * le2 + j);
+      butterfly_lanes(r0, i0, r1, i1, ur, ui);
+      butterfly_lanes(r2, i2, r3, i3, ur, ui);
+      butterfly_lanes(r0, i0, r2, i2, v0r, v0i);
+      butterfly_lanes(r1, i1, r3, i3, v1r, v1i);
+      store(r + j, r0);
+      store(i + j, i0);
+      store(r + le2 + j, r1);
+      store(i + le2 + j, i1);
+      store(r + 2 * le2 + j, r2);
+      store(i + 2 * le2 + j, i2);
+      store(r + 3 * le2 + j, r3);
+      store(i + 3 * le2 + j, i3);
+    }
+  }
+}
+
+// Stages 3 to the last, two at a time while two remain.
+template <typename V>
+__attribute__((always_inline)) inline void wide_stages(int n, int stages, double* re, double* im,
+                                                       const TransformTables& t) {
+  int s = 3;
+  for (; s + 1 <= stages; s += 2) double_stage<V>(n, 1 << (s - 1), re, im, t);
+  if (s == stages) single_stage<V>(n, 1 << (s - 1), re, im, t);
+}
+
+void wide_stages_sse2(int n, int stages, double* re, double* im, const TransformTables& t) {
+  wide_stages<Pair>(n, stages, re, im, t);
+}
+
+__attribute__((target("avx2"))) void wide_stages_avx2(int n, int stages, double* re, double* im,
+                                                      const TransformTables& t) {
+  wide_stages<Quad>(n, stages, re, im, t);
 }
 
 void swap_points(double* re, double* im, int a, int b) {
@@ -133,13 +235,14 @@ void swap_points(double* re, double* im, int a, int b) {
 }  // namespace
 
 int16_t fft(int16_t n, int16_t direction, double* re, double* im) {
-  const double log2_of_two = std::log(2.0);
   // Checked before anything changes: a count outside 2..1024 or not a power of
   // two (the permutation below is meaningless for other counts) is result 1,
   // and the count is tested before the direction.
   if (n > kLargestCount || n < 2 || (n & (n - 1)) != 0) return 1;
   if (direction != kInverse && direction != kForward) return 3;
-  const int stages = static_cast<int>(std::log(static_cast<double>(n)) / log2_of_two + 0.1);
+  // The number of stages, log2 N: for a power of two the truncation of
+  // ln N / ln 2 + 0.1 is exactly its count of trailing zero bits.
+  const int stages = __builtin_ctz(static_cast<unsigned>(n));
   const TransformTables& t = tables();
 
   // The progress window; only where the window library has a screen to draw
@@ -156,26 +259,36 @@ int16_t fft(int16_t n, int16_t direction, double* re, double* im) {
     for (int k = 1; k < n / 2; ++k) swap_points(re, im, k, n - k);
   }
 
-  const int shift = kLargestStages - stages;
-  for (int i = 1; i < n - 1; ++i) {
-    const int j = t.reversed[i] >> shift;
-    if (i < j) swap_points(re, im, i, j);
+  // The bit-reversal permutation: its exchanges are the pairs i < j.
+  for (int p = 0; p < t.swap_count[stages]; ++p) {
+    swap_points(re, im, t.swap_first[stages][p], t.swap_second[stages][p]);
   }
 
   if (n == 2) {
-    butterfly(re, im, 0, 1, t.twiddle_re[0], t.twiddle_im[0]);
+    butterfly_in_registers(re[0], im[0], re[1], im[1], t.twiddle_re[0], t.twiddle_im[0]);
   } else {
     first_two_stages(n, re, im, t);
-    for (int s = 3; s <= stages; ++s) wide_stage(n, 1 << (s - 1), re, im, t);
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2) {
+      wide_stages_avx2(n, stages, re, im, t);
+    } else {
+      wide_stages_sse2(n, stages, re, im, t);
+    }
   }
 
   if (direction == kForward) {
     // Dividing by a power of two and multiplying by its exact reciprocal give
     // the same bits.
-    const double scale = 1.0 / n;
-    for (int k = 0; k < n; ++k) {
-      re[k] = re[k] * scale;
-      im[k] = im[k] * scale;
+    const double reciprocal = 1.0 / n;
+    const Pair scale = {reciprocal, reciprocal};
+    for (int k = 0; k < n; k += 2) {
+      Pair r, i;
+      load(r, re + k);
+      load(i, im + k);
+      r = r * scale;
+      i = i * scale;
+      store(re + k, r);
+      store(im + k, i);
     }
   }
 

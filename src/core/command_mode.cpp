@@ -5,7 +5,12 @@
 
 #include <cstring>
 
+#include "analysis/arithmetic.h"
+#include "analysis/convolution.h"
+#include "analysis/fft.h"
+#include "analysis/listing.h"
 #include "automation/error_box.h"
+#include "generate/generator.h"
 #include "core/session.h"
 #include "core/workbench.h"
 #include "ui/console.h"
@@ -25,22 +30,22 @@ void leave_command_mode() {
   session.last_key = ' ';
 }
 
-void show_command_help() { open_help("M1"); }
+void divide_memories() { memory_div(); }
 
 // The operation of each slot, by index; null where none is built yet.
 using Operation = void (*)();
 const Operation kSlotOperations[41] = {
     /* 0 LSM */ nullptr, /* 1 SSA */ nullptr, /* 2 SSB */ nullptr, /* 3 DIR */ nullptr,
-    /* 4 GSM */ nullptr, /* 5 GNM */ nullptr, /* 6 GWM */ nullptr, /* 7 PLM */ nullptr,
-    /* 8 PAM */ nullptr, /* 9 PTM */ nullptr, /* 10 SAM */ toggle_active_memory,
-    /* 11 SME */ leave_command_mode, /* 12 SDM */ nullptr, /* 13 SGM */ nullptr,
-    /* 14 SOP */ nullptr, /* 15 SAC */ nullptr, /* 16 EAM */ nullptr, /* 17 MSM */ nullptr,
-    /* 18 CMD */ nullptr, /* 19 CCA */ nullptr, /* 20 CAD */ nullptr, /* 21 CSB */ nullptr,
-    /* 22 CMP */ nullptr, /* 23 CDV */ nullptr, /* 24 CMF */ nullptr, /* 25 CCV */ nullptr,
-    /* 26 CCR */ nullptr, /* 27 CAR */ nullptr, /* 28 CDC */ nullptr, /* 29 CFT */ nullptr,
+    /* 4 GSM */ generate_signal, /* 5 GNM */ generate_noise, /* 6 GWM */ generate_window, /* 7 PLM */ nullptr,
+    /* 8 PAM */ nullptr, /* 9 PTM */ print_memory, /* 10 SAM */ toggle_active_memory,
+    /* 11 SME */ leave_command_mode, /* 12 SDM */ overwrite_domain, /* 13 SGM */ nullptr,
+    /* 14 SOP */ nullptr, /* 15 SAC */ nullptr, /* 16 EAM */ edit_memory, /* 17 MSM */ nullptr,
+    /* 18 CMD */ nullptr, /* 19 CCA */ nullptr, /* 20 CAD */ memory_add, /* 21 CSB */ memory_sub,
+    /* 22 CMP */ memory_mul, /* 23 CDV */ divide_memories, /* 24 CMF */ memory_factor, /* 25 CCV */ convolution,
+    /* 26 CCR */ cross_correlation, /* 27 CAR */ autocorrelation, /* 28 CDC */ deconvolution, /* 29 CFT */ convert_domain,
     /* 30 XAD */ nullptr, /* 31 SLM */ nullptr, /* 32 ... */ nullptr, /* 33 XUT */ nullptr,
-    /* 34 QPR */ nullptr, /* 35 SLB */ nullptr, /* 36 HLP */ show_command_help,
-    /* 37 DOS */ nullptr, /* 38 CCP */ nullptr, /* 39 SUM */ nullptr, /* 40 XUM */ nullptr,
+    /* 34 QPR */ nullptr, /* 35 SLB */ nullptr, /* 36 HLP */ nullptr,
+    /* 37 DOS */ nullptr, /* 38 CCP */ complex_operator_menu, /* 39 SUM */ nullptr, /* 40 XUM */ nullptr,
 };
 
 void read_command() {

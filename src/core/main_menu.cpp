@@ -1,7 +1,10 @@
 // The main menu: one upper-cased key per operation, and the exit question.
 #include "core/main_menu.h"
 
+#include "analysis/analysis_menu.h"
+#include "analysis/fft.h"
 #include "core/command_mode.h"
+#include "generate/generator.h"
 #include "core/session.h"
 #include "core/workbench.h"
 #include "ui/console.h"
@@ -24,6 +27,9 @@ void enter_command_mode() {
 
 // Keys whose operations are not in this build are absent and do nothing.
 const MenuEntry kMainMenu[] = {
+    {'G', generator_menu},
+    {'A', analysis_menu},
+    {'F', fourier_menu},
     {'M', toggle_active_memory},
     {'C', enter_command_mode},
     {'H', open_main_help},
@@ -40,7 +46,7 @@ const char* const kMainMenuText[] = {
 }  // namespace
 
 void main_menu_step() {
-  show_menu(kMainMenuText, sizeof kMainMenuText / sizeof kMainMenuText[0]);
+  for (const char* text : kMainMenuText) con_print(text);
   uint16_t k = to_upper_key(k_getkey());
   session.last_key = k;
   for (const MenuEntry& entry : kMainMenu) {
@@ -58,11 +64,16 @@ bool exit_confirmed() {
   return to_upper_key(k_getkey()) == 'Y';
 }
 
+bool main_loop_pass() {
+  draw_status_screen();
+  set_cursor(19, 1);
+  if (session.menu_mode) main_menu_step();
+  else command_step();
+  check_floating_point();
+  return exit_confirmed();
+}
+
 void main_loop() {
-  for (;;) {
-    if (session.menu_mode) main_menu_step();
-    else command_step();
-    check_floating_point();
-    if (exit_confirmed()) return;
+  while (!main_loop_pass()) {
   }
 }

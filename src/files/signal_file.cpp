@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,22 @@ double decode_double(const unsigned char* bytes) {
   double value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+// Appends a value as "%+le" writes it: sign, one digit, six decimals, an exponent
+// of at least two digits. Both conversions round exactly, so the shortcut
+// through to_chars gives the same characters; non-finite values take printf.
+void append_exponent_form(std::string& out, double value) {
+  char text[40];
+  if (!std::isfinite(value)) {
+    int length = std::snprintf(text, sizeof text, "%+le", value);
+    out.append(text, static_cast<size_t>(length));
+    return;
+  }
+  char* start = text;
+  if (!std::signbit(value)) *start++ = '+';
+  auto result = std::to_chars(start, text + sizeof text, value, std::chars_format::scientific, 6);
+  out.append(text, result.ptr);
 }
 
 std::string description_of(const MemoryDescriptor& d) {
@@ -56,10 +74,11 @@ std::string encode_ascii(const MemoryDescriptor& d, const double* re, const doub
   out.push_back('\n');
   out += description_of(d);
   out.push_back('\n');
-  char line[96];
   for (int i = 0; i < n; ++i) {
-    int length = std::snprintf(line, sizeof line, "%+le,%+le\n", re[i], im[i]);
-    out.append(line, static_cast<size_t>(length));
+    append_exponent_form(out, re[i]);
+    out.push_back(',');
+    append_exponent_form(out, im[i]);
+    out.push_back('\n');
   }
   return out;
 }

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // Writes text at (row, column), 1-based, on page 0 with attribute 7, without
-// moving the cursor; no clipping: text runs on into the next row. Nothing
-// happens in the graphics modes 6, 16 and 18.
+// moving the cursor; no clipping at the line end: text runs on into the next
+// row, and stops at the end of the page. Nothing happens in the graphics modes
+// 6, 16 and 18.
 void put_text_at(const char* text, int row, int column);
 // Moves the cursor of the active page; ignored when column > text columns.
 void set_cursor(int row, int column);

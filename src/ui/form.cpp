@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "ui/form.h"
 #include "ui/form_internal.h"
@@ -148,11 +149,10 @@ void free_all_fields() {
   registry().window_lists.clear();
 }
 
-bool append_to_window(WindowHandle w, Field& f) {
+void append_to_window(WindowHandle w, Field& f) {
   detach(f);  // a field belongs to one window only
   registry().window_lists[w].push_back(f.handle);
   f.owner = w;
-  return true;
 }
 
 void free_field(Field& f) {
@@ -174,18 +174,25 @@ using namespace form_detail;
 FieldHandle f_create(const char* prompt, const char* template_text) {
   w_set_function(kFnFCreate);
   if (template_text == nullptr || std::strchr(template_text, '_') == nullptr) return kNoField;
-  auto f = std::make_unique<Field>();
-  f->prompt = prompt != nullptr ? prompt : "";
-  f->templ = template_text;
-  for (size_t i = 0; i < f->templ.size(); ++i)
-    if (f->templ[i] == '_') f->slots.push_back(i);
-  f->char_class = d_read(26);
-  f->needs_key = d_read(30) != 0;
-  f->prompt_attr = static_cast<uint8_t>(d_read(25));
-  f->data_attr = static_cast<uint8_t>(d_read(24));
-  refill(*f);
+  const int char_class = d_read(26), needs_key = d_read(30);
+  const int prompt_attr = d_read(25), data_attr = d_read(24);
   w_set_function(kFnFCreate);
-  return register_field(std::move(f));
+  try {
+    auto f = std::make_unique<Field>();
+    f->prompt = prompt != nullptr ? prompt : "";
+    f->templ = template_text;
+    for (size_t i = 0; i < f->templ.size(); ++i)
+      if (f->templ[i] == '_') f->slots.push_back(i);
+    f->char_class = char_class;
+    f->needs_key = needs_key != 0;
+    f->prompt_attr = static_cast<uint8_t>(prompt_attr);
+    f->data_attr = static_cast<uint8_t>(data_attr);
+    refill(*f);
+    return register_field(std::move(f));
+  } catch (const std::bad_alloc&) {
+    w_error(6);
+    return kNoField;
+  }
 }
 
 int f_free(FieldHandle h) {
@@ -216,7 +223,12 @@ int f_append(WindowHandle w, int column, int row, FieldHandle h) {
     return -1;
   }
   register_close_hook();
-  append_to_window(w, *f);
+  try {
+    append_to_window(w, *f);
+  } catch (const std::bad_alloc&) {
+    w_error(6);
+    return -1;
+  }
   f->column = column;
   f->row = row;
   return 0;
@@ -329,8 +341,15 @@ int f_picture(FieldHandle h, const char* picture) {
     w_error(62);
     return -1;
   }
+  try {
+    f->picture = picture;
+  } catch (const std::bad_alloc&) {
+    f->has_picture = false;
+    f->picture.clear();
+    w_error(6);
+    return -1;
+  }
   f->has_picture = true;
-  f->picture = picture;
   refill(*f);
   return 0;
 }
@@ -340,12 +359,14 @@ int f_setbuffer(FieldHandle h, const char* text) {
   Field* f = checked_field(h);
   if (f == nullptr) return -1;
   if (text == nullptr) text = "";
+  // The data becomes the text, padded with blanks: a short text leaves its
+  // positions empty (the command prompt proposes "" and two letters as typed).
   size_t copied = 0;
-  refill(*f);
   while (copied < f->data.size() && text[copied] != '\0') {
     f->data[copied] = text[copied];
     ++copied;
   }
+  for (size_t i = copied; i < f->data.size(); ++i) f->data[i] = ' ';
   return static_cast<int>(copied);
 }
 

@@ -2,7 +2,6 @@
 // f_process edits one field alone. The edit loop reads keys, applies the edit
 // keys, the decimal-point jump and the class or picture check, and asks the
 // validation function before a field is left. Insert mode is one library-wide flag.
-#include <cstdio>
 
 #include "pc/pc.h"
 #include "ui/form.h"

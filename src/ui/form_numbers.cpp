@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "ui/form.h"
@@ -36,7 +37,7 @@ std::string last_characters(const std::string& text, size_t width) {
 // f_setint and f_setlong share the format and the class they give the field.
 template <typename T>
 int set_integer(FieldHandle h, T value, int blank_pad, int sign, int right_justify,
-                const char* length_modifier) {
+                const char* length_modifier) try {
   Field* f = checked_field(h);
   if (f == nullptr) return -1;
   if (!is_flag(blank_pad) || !is_flag(sign)) {
@@ -54,6 +55,9 @@ int set_integer(FieldHandle h, T value, int blank_pad, int sign, int right_justi
   f->char_class = kClassDigits | (sign == kEnable ? kClassSigns : 0) |
                   ((right_justify == 0 || blank_pad == kEnable) ? kClassSpace : 0);
   return static_cast<int>(f->data.size());
+} catch (const std::bad_alloc&) {
+  w_error(6);
+  return -1;
 }
 
 // The standard string-to-integer reading: blanks and tabs, a sign, digits up to
@@ -137,7 +141,7 @@ int32_t f_getlong(FieldHandle h) {
   return static_cast<int32_t>(read_integer(f->data));
 }
 
-int f_setfloat(FieldHandle h, double value, int blank_pad, int sign) {
+int f_setfloat(FieldHandle h, double value, int blank_pad, int sign) try {
   w_set_function(kFnFSetfloat);
   Field* f = checked_field(h);
   if (f == nullptr) return -1;
@@ -169,6 +173,9 @@ int f_setfloat(FieldHandle h, double value, int blank_pad, int sign) {
   f->char_class = kClassDigits | (sign == kEnable ? kClassSigns : 0) |
                   (blank_pad == kEnable ? kClassSpace : 0);
   return 0;
+} catch (const std::bad_alloc&) {
+  w_error(6);
+  return -1;
 }
 
 double f_getfloat(FieldHandle h) {

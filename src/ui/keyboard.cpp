@@ -18,7 +18,6 @@ struct HotKey {
   int16_t busy = 0;         // non-zero while the handler runs
   bool unlinked = false;    // removed while busy: the dispatcher frees it
   HotKey* next = nullptr;
-  HotKey** link = nullptr;  // unused placeholder kept zero
   HotKeyHandler handler = nullptr;
   WindowHandle window = kNoWindow;  // kNoWindow: a global entry
 };

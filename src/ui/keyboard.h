@@ -39,7 +39,8 @@ using SafePoint = void (*)();
 void k_set_safe_point(SafePoint check);
 
 int32_t k_keystrokes();
-// Empties the buffer and the hot-key list; count 1, no idle source. Tests.
+// Empties the buffer and the hot-key list; count 1, no idle source, no safe
+// point, keystroke count 0. Tests.
 void k_reset();
 
 // Converts the letters a..z to upper case and leaves every other key as it is.

@@ -5,6 +5,7 @@
 #include "ui/window.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,12 @@ constexpr InitialDefault kInitialDefaults[] = {
     {31, 0x3B00}, {39, 0},  {40, 0},    {43, 1},    {44, 0x20}, {45, 0x70},
     {59, 0x20},
 };
+
+constexpr std::array<int16_t, kDefaultCount> initial_defaults() {
+  std::array<int16_t, kDefaultCount> table{};
+  for (const InitialDefault& d : kInitialDefaults) table[d.identifier] = static_cast<int16_t>(d.value);
+  return table;
+}
 
 // The predefined colour schemes; slots 17 to 31 are empty (all zero).
 constexpr uint8_t kSchemes[kSchemeCount][8] = {
@@ -140,7 +147,7 @@ struct Library {
   int function = 0;
   int last_error = 0;
   int failing_function = 0;
-  int16_t defaults[kDefaultCount] = {};
+  std::array<int16_t, kDefaultCount> defaults = initial_defaults();
   bool bright_backgrounds = false;
 };
 
@@ -148,14 +155,7 @@ Library lib;
 WindowHandle next_handle = 1;  // never reset, so that a handle is never reused
 WindowCloseHook close_hook = nullptr;
 
-void load_initial_defaults() {
-  std::fill(std::begin(lib.defaults), std::end(lib.defaults), int16_t{0});
-  for (const InitialDefault& d : kInitialDefaults) lib.defaults[d.identifier] = static_cast<int16_t>(d.value);
-}
-
-struct DefaultsLoader {
-  DefaultsLoader() { load_initial_defaults(); }
-} defaults_loader;
+void load_initial_defaults() { lib.defaults = initial_defaults(); }
 
 int dflt(int identifier) { return lib.defaults[identifier]; }
 
@@ -354,13 +354,17 @@ void update_display() {
   pc::Cell* page = display_page();
   if (page == nullptr) return;
   compose();
-  const size_t cells = lib.image.size();
-  const pc::Cell* image = lib.image.data();
-  pc::Cell* shown = lib.shown.data();
-  for (size_t i = 0; i < cells; ++i) {
-    if (image[i].ch != shown[i].ch || image[i].attr != shown[i].attr) {
-      page[i] = image[i];
-      shown[i] = image[i];
+  const size_t row_bytes = static_cast<size_t>(lib.columns) * sizeof(pc::Cell);
+  for (int r = 0; r < lib.rows; ++r) {
+    const size_t first = static_cast<size_t>(r) * lib.columns;
+    const pc::Cell* image = lib.image.data() + first;
+    pc::Cell* shown = lib.shown.data() + first;
+    if (std::memcmp(image, shown, row_bytes) == 0) continue;  // most rows are unchanged
+    for (int c = 0; c < lib.columns; ++c) {
+      if (image[c].ch != shown[c].ch || image[c].attr != shown[c].attr) {
+        page[first + c] = image[c];
+        shown[c] = image[c];
+      }
     }
   }
   lib.dirty = false;

@@ -31,7 +31,8 @@ int d_setscheme(int scheme);
 // attribute bit 7 means a bright background.
 bool w_bright_backgrounds();
 
-// Resets the library (no windows, initial defaults, no error recorded). Tests.
+// Resets the library (no windows, initial defaults, no error recorded); the
+// screen is left as it is and the close hook stays installed. Tests.
 void w_reset();
 
 // ---- Services for the form library and the keyboard module ----------------

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cfenv>
+#include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <filesystem>

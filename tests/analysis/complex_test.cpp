@@ -136,6 +136,12 @@ TEST(ComplexOperators, PolarAndCartesianUndoEachOther) {
     expect_close(apply_complex_operator('T', polar, {0, 0}, 1.0), Std(p.re, p.im), 1e-12);
   }
   expect_close(apply_complex_operator('T', {5, 53.130102354155978}, {0, 0}, 1.0), Std(3, 4), 1e-12);
+  // The argument rule's two departures from the true angle do not come back:
+  // a negative real has 0 degrees, a negative imaginary on the axis 90.
+  expect_close(apply_complex_operator('T', apply_complex_operator('P', {-2, 0}, {0, 0}, 1), {0, 0}, 1),
+               Std(2, 0), 1e-12);
+  expect_close(apply_complex_operator('T', apply_complex_operator('P', {0, -4}, {0, 0}, 1), {0, 0}, 1),
+               Std(0, 4), 1e-12);
 }
 
 }  // namespace

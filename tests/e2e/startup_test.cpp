@@ -25,8 +25,9 @@ const std::vector<std::string> kMainMenuScreen = {
     "",
     "   File_name   Nb_points      Description              Domain  Actif",
     "",
-    "0                  0                                        -       (X)",
-    "1                  0                                        -       ( )",
+    "0                  0                                   -       (X)",
+    "1                  0                                   -       ( )",
+    "",
     "",
     "",
     "",
@@ -36,7 +37,6 @@ const std::vector<std::string> kMainMenuScreen = {
     "s(T)atistics..  (O)ptions..   (M)emory      (R)eal_time_ADC..   (U)ser_task",
     "(C)ommand_mode  (L)abel_memo  (E)xe_macro   (D)os_shell         (H)elp",
     "(Q)uit",
-    "",
     "",
     "",
 };
@@ -153,22 +153,30 @@ TEST_F(Workbench, TheSettingsComeBackUnchangedButForTheStartUpValues) {
 }
 
 TEST_F(Workbench, CommandModeRunsCommandsAndLeavesWithSme) {
-  // C enters command mode; SAM toggles the memory; QPR asks the exit question; SME
+  // C enters command mode with an empty prompt; the third letter ends the field; SAM
+  // toggles the memory and Enter alone repeats it; QPR asks the exit question; SME
   // returns to the menu.
-  ProgramRun run = run_program(dir_, "-l", "C<dump>SAM<Enter><dump>QPR<Enter><dump>nSME<Enter><dump>");
+  ProgramRun run = run_program(dir_, "-l", "C<dump>SAM<dump><Enter><dump>QPR<dump>nSME<dump>");
   auto screens = run.screens();
-  ASSERT_EQ(screens.size(), 4u);
-  EXPECT_NE(screens[0][22].find("Enter a command ( HLP to obtain help ! ) :"), std::string::npos);
+  ASSERT_EQ(screens.size(), 6u);  // and the last dump as the script ran out
+  EXPECT_EQ(screens[0][22].substr(15), "\xE2\x94\x82 Enter a command ( HLP to obtain help ! ) :     \xE2\x94\x82");
   EXPECT_EQ(screens[1][13].substr(63), "(X)");
-  EXPECT_EQ(screens[2][25], "Exit from ZQ ! Are you sure [ Y,N ] ?");
-  EXPECT_EQ(screens[3][19], "Select main menu :");
+  EXPECT_NE(screens[1][22].find(": SAM"), std::string::npos);  // the last command proposed
+  EXPECT_EQ(screens[2][13].substr(63), "( )");
+  EXPECT_EQ(screens[3][25], "Exit from ZQ ! Are you sure [ Y,N ] ?");
+  EXPECT_EQ(screens[4][19], "Select main menu :");
+  EXPECT_EQ(screens[4][12].substr(63), "(X)");
 }
 
 TEST_F(Workbench, UnknownCommandsReportError3) {
   ProgramRun run = run_program(dir_, "-x", "ABC<Enter><dump>a<dump>");
   auto screens = run.screens();
-  ASSERT_EQ(screens.size(), 2u);
+  ASSERT_EQ(screens.size(), 3u);  // and the last dump as the script ran out
   EXPECT_NE(screens[0][23].find(" Command not available."), std::string::npos);
+  // Two letters only: no report, and the prompt proposes them marked with '@'.
+  ProgramRun marked = run_program(dir_, "-x", "AB<Enter><dump>");
+  ASSERT_FALSE(marked.screens().empty());
+  EXPECT_NE(marked.screens()[0][22].find(": @B "), std::string::npos);
   EXPECT_NE(read_file(dir_ + "/zqerror.log").find("ERROR  #003 occured at 12/22/26 13:00:00\nCommand not available.\n"),
             std::string::npos);
 }

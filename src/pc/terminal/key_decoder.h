@@ -10,6 +10,34 @@
 
 namespace pc::terminal {
 
+// ---- The tables behind the decoder -----------------------------------------
+
+// The keys that carry modifiers, whatever bytes announce them.
+enum class NamedKey {
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
+  kTab, kEnter, kBackspace, kEscape,
+};
+
+// Modifier bits as xterm counts them (its parameter minus one).
+constexpr int kShift = 1;
+constexpr int kAlt = 2;
+constexpr int kCtrl = 4;
+constexpr int kMeta = 8;  // taken as Alt
+
+// The PC key code of a named key with modifiers, 0 when the PC has none.
+uint16_t pc_code_of(NamedKey key, int modifiers);
+
+// The PC key code of Alt with a character key (Alt-A 0x1E00, Alt-1 0x7800), 0
+// when the PC has none.
+uint16_t pc_alt_code_of(int ascii);
+
+// The code of a complete escape sequence (starting with Esc) by its syntax, or
+// 0 when it names no PC key.
+uint16_t decode_escape_sequence(const std::string& bytes);
+
+// ---- The decoder -----------------------------------------------------------
+
 // What get() returns besides a byte 0..255.
 constexpr int kNoInput = -1;  // nothing arrived in the time allowed
 constexpr int kResized = -2;  // the terminal changed its size
@@ -36,9 +64,10 @@ class KeyDecoder {
   // when false, Latin-1).
   explicit KeyDecoder(ByteSource* source, bool utf8 = true, int escape_wait_ms = 25);
 
-  // Teaches the decoder a sequence the terminal's description names (terminfo);
-  // it takes precedence over the built-in reading of the same bytes.
-  void add_sequence(const std::string& bytes, uint16_t code);
+  // Teaches the decoder a sequence the terminal's description names (terminfo)
+  // for a key with modifiers; it takes precedence over the built-in reading of
+  // the same bytes.
+  void add_sequence(const std::string& bytes, NamedKey key, int modifiers);
 
   // Reads one key press without waiting for a first byte. Returns kNone when no
   // byte is there; unknown sequences are consumed and skipped.
@@ -47,42 +76,18 @@ class KeyDecoder {
  private:
   struct Learned {
     std::string bytes;
-    uint16_t code;
+    NamedKey key;
+    int modifiers;
   };
-  int read_escape(uint16_t* code);
-  int read_sequence_body(std::string* bytes);
-  int read_text(int first, uint16_t* code);
+  uint16_t read_escape();
+  uint16_t read_sequence(char introducer, int extra_modifiers);
+  bool read_sequence_body(std::string* bytes);
+  uint16_t read_text(int first);
 
   ByteSource* source_;
   bool utf8_;
   int escape_wait_ms_;
   std::vector<Learned> learned_;
 };
-
-// ---- The tables behind the decoder (shared with the tests) -----------------
-
-// The keys that carry modifiers, whatever bytes announce them.
-enum class NamedKey {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
-  kTab, kEnter, kBackspace, kEscape,
-};
-
-// Modifier bits as xterm counts them (its parameter minus one).
-constexpr int kShift = 1;
-constexpr int kAlt = 2;
-constexpr int kCtrl = 4;
-constexpr int kMeta = 8;  // taken as Alt
-
-// The PC key code of a named key with modifiers, 0 when the PC has none.
-uint16_t pc_code_of(NamedKey key, int modifiers);
-
-// The PC key code of Alt with a character key (Alt-A 0x1E00, Alt-1 0x7800), 0
-// when the PC has none.
-uint16_t pc_alt_code_of(int ascii);
-
-// The code of a complete escape sequence (starting with Esc) by its syntax, or
-// 0 when it names no PC key.
-uint16_t decode_escape_sequence(const std::string& bytes);
 
 }  // namespace pc::terminal

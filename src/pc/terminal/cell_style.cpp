@@ -1,0 +1,63 @@
+// PC attributes to terminal styles: the PC's colour order (blue first) mapped to
+// the ANSI order (red first), bright colours as colours 8-15 or as bold, and the
+// monochrome adapter's reading of the byte (underline, reverse, hidden).
+#include "pc/terminal/cell_style.h"
+
+namespace pc::terminal {
+namespace {
+
+// PC colour bits are blue 1, green 2, red 4; ANSI colour bits are red 1, green 2, blue 4.
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+CellStyle monochrome_style(uint8_t attr, int colors) {
+  const bool bright = attr & 0x08;
+  const int fg = attr & 0x07;
+  const int bg = (attr >> 4) & 0x07;
+  CellStyle s{-1, -1, false, false, false, false};
+  if (fg == 0 && bg == 0) {  // 0x00, 0x08, 0x80, 0x88 show nothing
+    s.hidden = true;
+    if (colors > 0) s.foreground = s.background = 0;
+    return s;
+  }
+  if (fg == 0 && bg == 7) {  // 0x70: black on light grey
+    if (colors > 0) s.foreground = 0, s.background = 7;
+    else s.reverse = true;
+    return s;
+  }
+  // Everything else is light grey on black, underlined for foreground 1.
+  s.underline = fg == 1;
+  if (colors >= 16) {
+    s.foreground = bright ? 15 : 7;
+    s.background = 0;
+  } else {
+    s.bold = bright;
+    if (colors > 0) s.foreground = 7, s.background = 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+int curses_color_of(int pc_color) { return kAnsiOfPc[pc_color & 7] + ((pc_color & 8) ? 8 : 0); }
+
+CellStyle style_of_attribute(uint8_t attr, int mode, int colors) {
+  if (mode == 7) return monochrome_style(attr, colors);
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x0F;
+  CellStyle s{-1, -1, false, false, false, false};
+  if (colors >= 16) {
+    s.foreground = curses_color_of(fg);
+    s.background = curses_color_of(bg);
+  } else if (colors >= 8) {
+    s.foreground = curses_color_of(fg & 7);
+    s.background = curses_color_of(bg & 7);
+    s.bold = fg & 8;
+  } else {
+    // No colours: a non-black background reads as reverse video, bright as bold.
+    s.reverse = (bg & 7) != 0;
+    s.bold = fg & 8;
+  }
+  return s;
+}
+
+}  // namespace pc::terminal

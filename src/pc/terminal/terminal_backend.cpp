@@ -1,0 +1,487 @@
+// The terminal backend: the visible text page drawn through ncurses with a shadow
+// of the last cells shown, so that only changed cells are touched; the hardware
+// cursor; keys through the key decoder; the tick clock, the bell; and the
+// terminal given back at every exit. Rows and columns are 0-based, the page's
+// cell (r, c) at the terminal's line r, column c.
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/codepage.h"
+#include "pc/terminal/cell_style.h"
+#include "pc/terminal/key_decoder.h"
+#include "pc/terminal/terminal_backend.h"
+#include "pc/terminal/terminal_clock.h"
+#include "pc/terminal/terminal_restore.h"
+
+namespace pc::terminal {
+namespace {
+
+constexpr int kInputWaitMs = 55;   // about one tick
+constexpr int kEscapeWaitMs = 25;  // a lone Esc is the Esc key after this
+
+// Bytes from ncurses' input queue; with keypad mode off ncurses hands over the
+// terminal's bytes as they come, and reports a size change as KEY_RESIZE.
+class CursesByteSource final : public ByteSource {
+ public:
+  int get(int timeout_ms) override {
+    if (!pushed_.empty()) {
+      int byte = pushed_.back();
+      pushed_.pop_back();
+      return byte;
+    }
+    wtimeout(stdscr, timeout_ms);
+    int c = wgetch(stdscr);
+    if (c == KEY_RESIZE) return kResized;
+    if (c < 0 || c > 255) return kNoInput;
+    return c;
+  }
+  void unget(int byte) override { pushed_.push_back(byte); }
+  void drop_all() { pushed_.clear(); }
+
+ private:
+  std::vector<int> pushed_;
+};
+
+// Keys the terminal's description names; they take precedence over the built-in
+// reading of the same bytes.
+struct TerminfoKey {
+  const char* capability;
+  NamedKey key;
+  int modifiers;
+};
+
+constexpr TerminfoKey kTerminfoKeys[] = {
+    {"kf1", NamedKey::kF1, 0},        {"kf2", NamedKey::kF2, 0},
+    {"kf3", NamedKey::kF3, 0},        {"kf4", NamedKey::kF4, 0},
+    {"kf5", NamedKey::kF5, 0},        {"kf6", NamedKey::kF6, 0},
+    {"kf7", NamedKey::kF7, 0},        {"kf8", NamedKey::kF8, 0},
+    {"kf9", NamedKey::kF9, 0},        {"kf10", NamedKey::kF10, 0},
+    {"kf11", NamedKey::kF11, 0},      {"kf12", NamedKey::kF12, 0},
+    {"kcuu1", NamedKey::kUp, 0},      {"kcud1", NamedKey::kDown, 0},
+    {"kcub1", NamedKey::kLeft, 0},    {"kcuf1", NamedKey::kRight, 0},
+    {"khome", NamedKey::kHome, 0},    {"kend", NamedKey::kEnd, 0},
+    {"kpp", NamedKey::kPageUp, 0},    {"knp", NamedKey::kPageDown, 0},
+    {"kich1", NamedKey::kInsert, 0},  {"kdch1", NamedKey::kDelete, 0},
+    {"kcbt", NamedKey::kTab, kShift},
+    {"kUP5", NamedKey::kUp, kCtrl},   {"kDN5", NamedKey::kDown, kCtrl},
+    {"kLFT5", NamedKey::kLeft, kCtrl}, {"kRIT5", NamedKey::kRight, kCtrl},
+    {"kHOM5", NamedKey::kHome, kCtrl}, {"kEND5", NamedKey::kEnd, kCtrl},
+    {"kPRV5", NamedKey::kPageUp, kCtrl}, {"kNXT5", NamedKey::kPageDown, kCtrl},
+    {"kIC5", NamedKey::kInsert, kCtrl}, {"kDC5", NamedKey::kDelete, kCtrl},
+    {"kUP3", NamedKey::kUp, kAlt},    {"kDN3", NamedKey::kDown, kAlt},
+    {"kLFT3", NamedKey::kLeft, kAlt}, {"kRIT3", NamedKey::kRight, kAlt},
+    {"kHOM3", NamedKey::kHome, kAlt}, {"kEND3", NamedKey::kEnd, kAlt},
+    {"kPRV3", NamedKey::kPageUp, kAlt}, {"kNXT3", NamedKey::kPageDown, kAlt},
+};
+
+// A terminfo string without its "$<n>" padding marks, which only tputs reads.
+std::string capability_text(const char* text) {
+  std::string out;
+  if (!text || text == reinterpret_cast<const char*>(-1)) return out;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string capability(const char* name) { return capability_text(tigetstr(name)); }
+
+// What to show for a character the terminal cannot draw.
+wchar_t ascii_look_alike(uint8_t c) {
+  if (c >= 0x20 && c < 0x7F) return wchar_t(c);
+  switch (c) {
+    case 0x00: case 0xFF: return L' ';
+    case 0xB3: case 0xBA: return L'|';
+    case 0xC4: case 0xCD: return L'-';
+    case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+    case 0xFE: return L'#';
+    case 0x10: case 0x1A: return L'>';
+    case 0x11: case 0x1B: return L'<';
+    case 0x18: case 0x1E: return L'^';
+    case 0x19: case 0x1F: return L'v';
+    case 0x07: case 0xF9: case 0xFA: return L'.';
+    default: break;
+  }
+  if (c >= 0xB4 && c <= 0xDA) return L'+';  // corners and junctions of the frames
+  return L'?';
+}
+
+// ncurses needs the locale's character set; a bare "C" locale mostly means none
+// was configured rather than a terminal without UTF-8, so take C.UTF-8 then.
+bool choose_locale() {
+  const char* name = std::setlocale(LC_CTYPE, "");
+  if (!name) name = std::setlocale(LC_CTYPE, nullptr);
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
+  if (name && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0))
+    if (std::setlocale(LC_CTYPE, "C.UTF-8")) return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  return false;
+}
+
+class TerminalBackend;
+TerminalBackend* active_backend = nullptr;  // the one whose terminal atexit gives back
+void restore_at_exit();
+
+class TerminalBackend final : public Backend {
+ public:
+  explicit TerminalBackend(const TerminalOptions& options) : options_(options) {}
+
+  ~TerminalBackend() override {
+    restore();
+    if (screen_) delscreen(screen_);
+  }
+
+  bool is_terminal() const override { return true; }
+
+  void present(const Screen& screen) override {
+    if (!screen.display_ready || !ensure_started()) return;
+    remember(screen);
+    draw();
+  }
+
+  bool poll_key(uint16_t* key) override {
+    if (!ensure_started()) return false;
+    for (;;) {
+      KeyEvent event = decoder_->next();
+      if (event.kind == KeyEvent::kNone) return false;
+      if (event.kind == KeyEvent::kResize) {
+        on_resize();
+        continue;
+      }
+      *key = event.code;
+      return true;
+    }
+  }
+
+  void wait_for_input(bool more_may_come, const Screen& screen) override {
+    if (!ensure_started()) {
+      sleep_for_ticks(1);
+      return;
+    }
+    present(screen);
+    // While the macro player feeds keys, only look whether the user typed one.
+    int byte = source_.get(more_may_come ? 0 : kInputWaitMs);
+    if (byte == kResized) on_resize();
+    else if (byte != kNoInput) source_.unget(byte);
+  }
+
+  void discard_typeahead() override {
+    if (!running()) return;
+    flushinp();
+    source_.drop_all();
+  }
+
+  uint32_t ticks() override { return clock_.ticks(); }
+  void sleep_ticks(uint32_t count) override { sleep_for_ticks(count); }
+  DateTime now() override { return local_date_time(); }
+
+  void tone(int frequency_hz, int duration_ticks) override {
+    (void)frequency_hz;  // a terminal bell has no pitch
+    if (running()) {
+      beep();
+    } else {
+      int fd = fileno(options_.out);
+      if (fd >= 0 && isatty(fd)) (void)!write(fd, "\a", 1);
+    }
+    // The PC's tone lasts its duration; the program's timing stays the same.
+    if (duration_ticks > 0) sleep_for_ticks(uint32_t(duration_ticks));
+  }
+
+  void stop(int status, const Screen& screen) override {
+    (void)status;
+    (void)screen;
+    restore();
+  }
+
+  // Gives the terminal back: the modes it had, the normal screen, the cursor.
+  void restore() {
+    if (running()) {
+      if (cursor_visibility_ != 1) curs_set(1);  // curs_set flushes what ncurses holds
+      send_capability("rmkx");
+      endwin();
+    }
+    if (armed_) disarm_terminal_restore();
+    armed_ = false;
+    stopped_ = true;
+    if (active_backend == this) active_backend = nullptr;
+  }
+
+ private:
+  struct Style {
+    bool ready = false;
+    attr_t attrs = 0;
+    int pair = 0;
+    bool hidden = false;
+  };
+
+  bool running() const { return screen_ && !stopped_; }
+
+  // Sends a terminfo string straight to the terminal. ncurses must have flushed
+  // its own output first, so that the order stays as written.
+  void send_capability(const char* name) {
+    std::string text = capability(name);
+    std::fflush(options_.out);
+    int fd = fileno(options_.out);
+    size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  }
+
+  bool ensure_started() {
+    if (stopped_) return false;
+    if (started_) return screen_ != nullptr;
+    started_ = true;
+    utf8_ = choose_locale();
+    std::fflush(options_.out);  // text written before the screen goes out first
+
+    int in_fd = fileno(options_.in);
+    tty_fd_ = isatty(in_fd) ? in_fd : fileno(options_.out);
+    bool have_modes = tcgetattr(tty_fd_, &original_modes_) == 0;
+
+    screen_ = newterm(options_.type, options_.out, options_.in);
+    if (!screen_) {
+      const char* type = options_.type ? options_.type : std::getenv("TERM");
+      std::fprintf(stderr,
+                   "The terminal type \"%s\" is not known here; set TERM, or run with "
+                   "CORVANE_DISPLAY=headless.\n",
+                   type ? type : "");
+      std::exit(1);
+    }
+    set_term(screen_);
+    raw();  // Ctrl-C, Ctrl-S, Ctrl-Z arrive as keys, as on the PC
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);  // the key decoder reads the sequences itself
+    meta(stdscr, TRUE);
+    // Keypad transmit mode, so that the keypad's Enter comes apart from Ctrl-J;
+    // after ncurses' own start-up strings, which turn it off.
+    doupdate();
+    send_capability("smkx");
+    if (has_colors() && start_color() == OK) colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+
+    for (int c = 0; c < 256; ++c) {
+      wchar_t w = wchar_t(cp437_to_unicode(uint8_t(c)));
+      glyphs_[c] = utf8_ && wcwidth(w) == 1 ? w : ascii_look_alike(uint8_t(c));
+    }
+    decoder_.emplace(&source_, utf8_, kEscapeWaitMs);
+    for (const TerminfoKey& k : kTerminfoKeys) {
+      std::string bytes = capability(k.capability);
+      if (!bytes.empty()) decoder_->add_sequence(bytes, k.key, k.modifiers);
+    }
+
+    if (options_.restore_on_signals && have_modes) {
+      std::string reset = reset_sequence();
+      arm_terminal_restore(tty_fd_, original_modes_, reset.data(), reset.size());
+      armed_ = true;
+    }
+    static bool exit_hook = false;
+    if (!exit_hook) {
+      std::atexit(restore_at_exit);
+      exit_hook = true;
+    }
+    active_backend = this;
+    return true;
+  }
+
+  // What endwin would send, ready for a signal handler: normal colours and
+  // attributes, the cursor on the bottom line and shown, the normal screen back.
+  std::string reset_sequence() const {
+    std::string bytes = capability("sgr0") + capability("op");
+    const char* move = tigetstr("cup");
+    if (move && move != reinterpret_cast<const char*>(-1)) bytes += capability_text(tiparm(move, LINES - 1, 0));
+    bytes += capability("rmkx") + capability("cnorm") + capability("rmcup");
+    return bytes;
+  }
+
+  void remember(const Screen& screen) {
+    size_t count = size_t(screen.columns) * size_t(screen.rows);
+    last_cells_.assign(screen.cells, screen.cells + count);
+    last_ = screen;
+    last_.cells = last_cells_.data();
+    have_last_ = true;
+  }
+
+  const Style& style_of(uint8_t attr, bool monochrome) {
+    Style& style = styles_[monochrome ? 1 : 0][attr];
+    if (style.ready) return style;
+    CellStyle s = style_of_attribute(attr, monochrome ? 7 : 3, colors_);
+    style.attrs = (s.bold ? A_BOLD : 0) | (s.underline ? A_UNDERLINE : 0) | (s.reverse ? A_REVERSE : 0);
+    style.pair = s.foreground >= 0 ? pair_of(s.foreground, s.background) : 0;
+    style.hidden = s.hidden;
+    style.ready = true;
+    return style;
+  }
+
+  // Colour pairs are made as the colours are first used; a terminal with too few
+  // pairs shows the rest in its default colours.
+  int pair_of(int foreground, int background) {
+    int& pair = pairs_[foreground & 15][background & 15];
+    if (pair == 0 && next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, foreground, background) == OK)
+      pair = next_pair_++;
+    return pair;
+  }
+
+  void put_cell(int row, int column, Cell cell, bool monochrome) {
+    const Style& style = style_of(cell.attr, monochrome);
+    wchar_t text[2] = {style.hidden ? L' ' : glyphs_[cell.ch], L'\0'};
+    cchar_t drawn;
+    int pair = style.pair;
+    setcchar(&drawn, text, style.attrs, 0, &pair);
+    mvwadd_wch(stdscr, row, column, &drawn);  // the bottom-right cell reports ERR, yet is drawn
+  }
+
+  void draw() {
+    if (!have_last_) return;
+    const int rows = last_.rows, columns = last_.columns;
+    if (LINES < rows || COLS < columns) {
+      show_too_small();
+      return;
+    }
+    const bool monochrome = last_.mode == 7;
+    const bool full = !shadow_valid_ || shadow_rows_ != rows || shadow_columns_ != columns ||
+                      shadow_monochrome_ != monochrome;
+    if (full) {
+      werase(stdscr);
+      shadow_.assign(last_cells_.begin(), last_cells_.end());
+    }
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        size_t i = size_t(r) * size_t(columns) + size_t(c);
+        Cell cell = last_cells_[i];
+        if (!full && shadow_[i].ch == cell.ch && shadow_[i].attr == cell.attr) continue;
+        put_cell(r, c, cell, monochrome);
+        shadow_[i] = cell;
+      }
+    }
+    shadow_valid_ = true;
+    shadow_rows_ = rows;
+    shadow_columns_ = columns;
+    shadow_monochrome_ = monochrome;
+    place_cursor();
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  void place_cursor() {
+    const bool inside = last_.cursor_row >= 0 && last_.cursor_row < last_.rows &&
+                        last_.cursor_column >= 0 && last_.cursor_column < last_.columns;
+    int wanted = 0;
+    if (last_.cursor_visible && inside)
+      wanted = last_.cursor_end - last_.cursor_start >= 3 ? 2 : 1;  // a tall cursor: very visible
+    set_cursor_visibility(wanted);
+    if (wanted) {
+      leaveok(stdscr, FALSE);
+      wmove(stdscr, last_.cursor_row, last_.cursor_column);
+    } else {
+      leaveok(stdscr, TRUE);  // no cursor moves for a hidden cursor
+    }
+  }
+
+  void set_cursor_visibility(int wanted) {
+    if (wanted == cursor_visibility_) return;
+    if (curs_set(wanted) == ERR && wanted == 2) curs_set(1);
+    cursor_visibility_ = wanted;
+  }
+
+  void show_too_small() {
+    if (too_small_shown_ && small_lines_ == LINES && small_columns_ == COLS) return;
+    char message[80];
+    std::snprintf(message, sizeof message, "Please enlarge the terminal to %d x %d", last_.columns,
+                  last_.rows);
+    int length = int(std::strlen(message));
+    if (length > COLS) length = COLS;
+    werase(stdscr);
+    wattrset(stdscr, A_NORMAL);
+    mvwaddnstr(stdscr, LINES / 2, (COLS - length) / 2, message, length);
+    set_cursor_visibility(0);
+    leaveok(stdscr, TRUE);
+    wnoutrefresh(stdscr);
+    doupdate();
+    too_small_shown_ = true;
+    small_lines_ = LINES;
+    small_columns_ = COLS;
+    shadow_valid_ = false;  // everything is drawn again when the page fits
+  }
+
+  // ncurses has taken the new size already: draw everything again.
+  void on_resize() {
+    too_small_shown_ = false;
+    shadow_valid_ = false;
+    clearok(curscr, TRUE);
+    if (armed_) {
+      std::string reset = reset_sequence();
+      update_terminal_restore(reset.data(), reset.size());
+    }
+    draw();
+  }
+
+  TerminalOptions options_;
+  SCREEN* screen_ = nullptr;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool armed_ = false;
+  bool utf8_ = true;
+  int colors_ = 0;
+  int tty_fd_ = -1;
+  termios original_modes_{};
+
+  wchar_t glyphs_[256] = {};
+  Style styles_[2][256];
+  int pairs_[16][16] = {};
+  int next_pair_ = 1;
+
+  Screen last_{};
+  std::vector<Cell> last_cells_;
+  bool have_last_ = false;
+  std::vector<Cell> shadow_;
+  bool shadow_valid_ = false;
+  int shadow_rows_ = 0;
+  int shadow_columns_ = 0;
+  bool shadow_monochrome_ = false;
+  int cursor_visibility_ = -1;  // unknown until first set
+  bool too_small_shown_ = false;
+  int small_lines_ = 0;
+  int small_columns_ = 0;
+
+  CursesByteSource source_;
+  std::optional<KeyDecoder> decoder_;
+  TickClock clock_;
+};
+
+void restore_at_exit() {
+  if (active_backend) active_backend->restore();
+}
+
+}  // namespace
+
+Backend* make_terminal_backend_on(const TerminalOptions& options) { return new TerminalBackend(options); }
+
+}  // namespace pc::terminal
+
+namespace pc {
+
+Backend* make_terminal_backend() { return terminal::make_terminal_backend_on(terminal::TerminalOptions{}); }
+
+}  // namespace pc

@@ -1,0 +1,375 @@
+// The transform against a direct DFT in long double and against a literal
+// transcription of its specified arithmetic (bit for bit), its result codes,
+// and the domain operations and Fourier submenu run on the headless PC.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/fft.h"
+#include "core/session.h"
+#include "core/system_parameters.h"
+#include "core/workbench.h"
+#include "pc/pc.h"
+#include "support/screen.h"
+#include "ui/form.h"
+#include "ui/keyboard.h"
+#include "ui/window.h"
+
+namespace {
+
+struct Signal {
+  std::vector<double> re, im;
+};
+
+Signal random_signal(int n, unsigned seed, bool real_only = false) {
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  Signal s{std::vector<double>(n), std::vector<double>(n)};
+  for (int i = 0; i < n; ++i) {
+    s.re[i] = value(engine);
+    s.im[i] = real_only ? 0.0 : value(engine);
+  }
+  return s;
+}
+
+// X[k] = (1/N) sum x[n] e^(-j 2 pi k n / N) forward, sum X[k] e^(+j 2 pi k n / N) inverse.
+Signal direct_dft(const Signal& x, bool forward) {
+  const int n = static_cast<int>(x.re.size());
+  const long double pi = 3.141592653589793238462643383279503L;
+  Signal out{std::vector<double>(n), std::vector<double>(n)};
+  for (int k = 0; k < n; ++k) {
+    long double sum_re = 0, sum_im = 0;
+    for (int t = 0; t < n; ++t) {
+      const long double angle = (forward ? -2 : 2) * pi * ((static_cast<long>(k) * t) % n) / n;
+      const long double c = std::cos(angle), s = std::sin(angle);
+      sum_re += x.re[t] * c - x.im[t] * s;
+      sum_im += x.re[t] * s + x.im[t] * c;
+    }
+    out.re[k] = static_cast<double>(forward ? sum_re / n : sum_re);
+    out.im[k] = static_cast<double>(forward ? sum_im / n : sum_im);
+  }
+  return out;
+}
+
+// The specified algorithm, step for step with its 1-based indices: reversal for
+// the inverse, the bit-reversal loop, the butterflies with the twiddle
+// recurrence per stage, the division by N for the forward pass.
+void literal_fft(int n, int direction, double* re, double* im) {
+  const double pi = 4.0 * std::atan(1.0);
+  const int stages = static_cast<int>(std::log(static_cast<double>(n)) / std::log(2.0) + 0.1);
+  auto swap_points = [&](int a, int b) {  // 0-based
+    std::swap(re[a], re[b]);
+    std::swap(im[a], im[b]);
+  };
+  if (direction == 2) {
+    for (int k = 1; k <= n / 2 - 1; ++k) swap_points(k, n - k);
+  }
+  int j = 1;
+  for (int i = 1; i <= n - 1; ++i) {
+    if (i < j) swap_points(i - 1, j - 1);
+    int m = n / 2;
+    while (m < j) {
+      j = j - m;
+      m = m / 2;
+    }
+    j = j + m;
+  }
+  for (int s = 1; s <= stages; ++s) {
+    const int le = 1 << s, le2 = le / 2;
+    double u_re = 1.0, u_im = 0.0;
+    const double theta = pi / le2;
+    const double w_re = std::cos(theta), w_im = -std::sin(theta);
+    for (int jj = 1; jj <= le2; ++jj) {
+      for (int i = jj; i <= n; i += le) {
+        const int a = i - 1, b = i + le2 - 1;
+        const double t_re = re[b] * u_re - im[b] * u_im;
+        const double t_im = re[b] * u_im + im[b] * u_re;
+        re[b] = re[a] - t_re;
+        im[b] = im[a] - t_im;
+        re[a] = re[a] + t_re;
+        im[a] = im[a] + t_im;
+      }
+      const double next_re = u_re * w_re - u_im * w_im;
+      const double next_im = u_re * w_im + u_im * w_re;
+      u_re = next_re;
+      u_im = next_im;
+    }
+  }
+  if (direction == 1) {
+    for (int k = 0; k < n; ++k) {
+      re[k] = re[k] / n;
+      im[k] = im[k] / n;
+    }
+  }
+}
+
+double largest_difference(const Signal& a, const Signal& b) {
+  double d = 0;
+  for (size_t i = 0; i < a.re.size(); ++i) {
+    d = std::max(d, std::fabs(a.re[i] - b.re[i]));
+    d = std::max(d, std::fabs(a.im[i] - b.im[i]));
+  }
+  return d;
+}
+
+int16_t run_fft(Signal& s, int direction) {
+  return fft(static_cast<int16_t>(s.re.size()), static_cast<int16_t>(direction), s.re.data(),
+             s.im.data());
+}
+
+const int kSizes[] = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
+
+TEST(Fft, MatchesTheDirectTransformBothWaysForEverySize) {
+  for (int n : kSizes) {
+    for (int direction : {kForward, kInverse}) {
+      SCOPED_TRACE(testing::Message() << "N = " << n << ", direction " << direction);
+      const Signal input = random_signal(n, 100 + n + direction);
+      Signal got = input;
+      ASSERT_EQ(run_fft(got, direction), 0);
+      const Signal want = direct_dft(input, direction == kForward);
+      // Inverse results grow with N; the forward ones are averages.
+      const double tolerance = (direction == kForward ? 1.0 : n) * 1e-14 * std::log2(2.0 * n);
+      EXPECT_LE(largest_difference(got, want), tolerance);
+    }
+  }
+}
+
+TEST(Fft, GivesTheBitsOfTheSpecifiedRecurrenceAndOrderOfOperations) {
+  for (int n : kSizes) {
+    for (int direction : {kForward, kInverse}) {
+      for (bool real_only : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "N = " << n << ", direction " << direction
+                                        << (real_only ? ", real input" : ", complex input"));
+        Signal got = random_signal(n, 7 * n + direction, real_only);
+        // Magnitudes spread over many decades, down to subnormals.
+        for (int i = 0; i < n; i += 5) got.re[i] *= std::ldexp(1.0, -1030 + (i % 9) * 3);
+        Signal want = got;
+        ASSERT_EQ(run_fft(got, direction), 0);
+        literal_fft(n, direction, want.re.data(), want.im.data());
+        EXPECT_EQ(std::memcmp(got.re.data(), want.re.data(), n * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(got.im.data(), want.im.data(), n * sizeof(double)), 0);
+      }
+    }
+  }
+}
+
+TEST(Fft, RoundTripsReturnTheInput) {
+  for (int n : kSizes) {
+    for (int first : {kForward, kInverse}) {
+      SCOPED_TRACE(testing::Message() << "N = " << n << ", first direction " << first);
+      const Signal input = random_signal(n, 900 + n);
+      Signal s = input;
+      ASSERT_EQ(run_fft(s, first), 0);
+      ASSERT_EQ(run_fft(s, first == kForward ? kInverse : kForward), 0);
+      EXPECT_LE(largest_difference(s, input), 1e-14 * std::log2(2.0 * n));
+    }
+  }
+}
+
+TEST(Fft, KnownSpectraCarryTheFactorOneOverNAndTheNegativeExponent) {
+  const int n = 64;
+  struct Case {
+    const char* name;
+    double (*sample)(int i, int n);
+    double (*bin_re)(int k, int n);
+    double (*bin_im)(int k, int n);
+  };
+  const Case cases[] = {
+      {"constant 1", [](int, int) { return 1.0; }, [](int k, int) { return k == 0 ? 1.0 : 0.0; },
+       [](int, int) { return 0.0; }},
+      {"cos(2 pi 3 n / N)", [](int i, int m) { return std::cos(2 * 3.141592653589793 * 3 * i / m); },
+       [](int k, int m) { return (k == 3 || k == m - 3) ? 0.5 : 0.0; }, [](int, int) { return 0.0; }},
+      {"impulse at 1", [](int i, int) { return i == 1 ? 1.0 : 0.0; },
+       [](int k, int m) { return std::cos(2 * 3.141592653589793 * k / m) / m; },
+       [](int k, int m) { return -std::sin(2 * 3.141592653589793 * k / m) / m; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Signal s{std::vector<double>(n), std::vector<double>(n, 0.0)};
+    for (int i = 0; i < n; ++i) s.re[i] = c.sample(i, n);
+    ASSERT_EQ(run_fft(s, kForward), 0);
+    for (int k = 0; k < n; ++k) {
+      EXPECT_NEAR(s.re[k], c.bin_re(k, n), 1e-14) << "bin " << k;
+      EXPECT_NEAR(s.im[k], c.bin_im(k, n), 1e-14) << "bin " << k;
+    }
+  }
+}
+
+TEST(Fft, RefusesBadCountsAndDirectionsBeforeChangingAnything) {
+  struct Case {
+    int n, direction, result;
+  };
+  const Case cases[] = {
+      {1, 1, 1},    {1025, 1, 1}, {0, 1, 1},  {-8, 2, 1}, {2048, 2, 1}, {1, 0, 1},
+      {8, 0, 3},    {8, 3, 3},    {8, -1, 3}, {12, 1, 1}, {12, 0, 1},   {1000, 2, 1},
+      {96, 1, 1},   {3, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "N = " << c.n << ", direction " << c.direction);
+    Signal s = random_signal(1024, 5);
+    const Signal before = s;
+    EXPECT_EQ(fft(static_cast<int16_t>(c.n), static_cast<int16_t>(c.direction), s.re.data(),
+                  s.im.data()),
+              c.result);
+    EXPECT_EQ(s.re, before.re);
+    EXPECT_EQ(s.im, before.im);
+  }
+}
+
+// ---- The domain operations and the Fourier submenu, on the headless PC -------
+
+class DomainTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    previous_dir_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/corvane-fft-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    scratch_dir_ = pattern;
+    std::filesystem::current_path(scratch_dir_);  // "zqerror.log" lands here
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_dir_);
+    std::filesystem::remove_all(scratch_dir_);
+  }
+  void start(const char* keys) {
+    dumps.clear();
+    pc::start_headless(
+        keys, [](const char* text, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(text); },
+        &dumps);
+    pc::set_video_mode(3);
+    reset_memories();
+    reset_session();
+    w_reset();
+    k_reset();
+    f_reset();
+    params = default_parameters();
+  }
+  static void fill(int index, const Signal& s, char domain, const char* description) {
+    SignalMemory m = memory(index);
+    std::copy(s.re.begin(), s.re.end(), m.re);
+    std::copy(s.im.begin(), s.im.end(), m.im);
+    m.descriptor.nb_points = static_cast<int16_t>(s.re.size());
+    m.descriptor.domain = domain;
+    set_description(m.descriptor, description);
+    std::strcpy(m.descriptor.file_name, "SIG");
+  }
+  static Signal contents(int index, int n) {
+    SignalMemory m = memory(index);
+    return {std::vector<double>(m.re, m.re + n), std::vector<double>(m.im, m.im + n)};
+  }
+
+  std::vector<std::string> dumps;
+
+ private:
+  std::filesystem::path previous_dir_, scratch_dir_;
+};
+
+TEST_F(DomainTest, ConvertingTransformsTheActiveMemoryAndSwapsItsDomain) {
+  for (int active : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "memory " << active << " active");
+    start("");
+    session.active_memory = static_cast<int16_t>(active);
+    const Signal input = random_signal(64, 31);
+    const Signal other = random_signal(64, 32);
+    fill(active, input, 'T', "input");
+    fill(1 - active, other, 'T', "other");
+
+    convert_domain();
+    EXPECT_EQ(memory(active).descriptor.domain, 'F');
+    EXPECT_EQ(memory(active).descriptor.nb_points, 64);
+    EXPECT_LE(largest_difference(contents(active, 64), direct_dft(input, true)), 1e-14);
+    EXPECT_STREQ(memory(active).descriptor.description, "input");
+    EXPECT_STREQ(memory(active).descriptor.file_name, "SIG");
+    EXPECT_EQ(contents(1 - active, 64).re, other.re);
+
+    convert_domain();
+    EXPECT_EQ(memory(active).descriptor.domain, 'T');
+    EXPECT_LE(largest_difference(contents(active, 64), input), 1e-14);
+  }
+}
+
+TEST_F(DomainTest, ConvertingLeavesShortEmptyAndFailedMemoriesAlone) {
+  struct Case {
+    int points;
+    char domain;
+  };
+  const Case cases[] = {{16, 'T'}, {31, 'F'}, {0, '-'}, {64, '-'}, {1, 'T'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.points << " points, domain " << c.domain);
+    start("");
+    Signal s = random_signal(64, 3);
+    fill(0, s, c.domain, "kept");
+    memory(0).descriptor.nb_points = static_cast<int16_t>(c.points);
+    const std::string screen_before = screen_text();
+    convert_domain();
+    EXPECT_EQ(memory(0).descriptor.domain, c.domain);
+    EXPECT_EQ(memory(0).descriptor.nb_points, c.points);
+    EXPECT_EQ(contents(0, 64).re, s.re);
+    EXPECT_EQ(contents(0, 64).im, s.im);
+    EXPECT_EQ(screen_text(), screen_before);
+  }
+}
+
+TEST_F(DomainTest, ACountThatIsNotAPowerOfTwoIsReportedAsErrorTwentyAndEmptiesTheMemory) {
+  start("<dump>A");
+  const Signal s = random_signal(100, 8);
+  fill(0, s, 'T', "odd count");
+  convert_domain();
+  EXPECT_EQ(memory(0).descriptor.domain, '-');
+  EXPECT_EQ(memory(0).descriptor.nb_points, 0);
+  EXPECT_EQ(contents(0, 100).re, s.re);
+  EXPECT_EQ(contents(0, 100).im, s.im);
+  EXPECT_STREQ(memory(0).descriptor.description, "odd count");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_NE(dumps[0].find("Code : #20"), std::string::npos) << dumps[0];
+  EXPECT_NE(dumps[0].find("Error code #1 occured in fft() !"), std::string::npos) << dumps[0];
+  EXPECT_EQ(dumps[0].find("FFT in progress"), std::string::npos) << dumps[0];
+}
+
+TEST_F(DomainTest, OverwritingSwapsTimeAndFrequencyAndTouchesNothingElse) {
+  struct Case {
+    char before, after;
+  };
+  const Case cases[] = {{'T', 'F'}, {'F', 'T'}, {'-', '-'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "domain " << c.before);
+    start("");
+    session.active_memory = 1;
+    const Signal s = random_signal(32, 4);
+    fill(1, s, c.before, "label");
+    fill(0, s, 'T', "zero");
+    overwrite_domain();
+    EXPECT_EQ(memory(1).descriptor.domain, c.after);
+    EXPECT_EQ(memory(0).descriptor.domain, 'T');
+    EXPECT_EQ(memory(1).descriptor.nb_points, 32);
+    EXPECT_STREQ(memory(1).descriptor.description, "label");
+    EXPECT_EQ(contents(1, 32).re, s.re);
+    overwrite_domain();
+    EXPECT_EQ(memory(1).descriptor.domain, c.before);
+  }
+}
+
+TEST_F(DomainTest, TheFourierSubmenuConvertsOverwritesTogglesAndLeavesOnSpace) {
+  // c: convert memory 0; x: ignored; m: memory 1 active; O: overwrite it; space.
+  start("cxmO ");
+  const Signal input = random_signal(32, 12);
+  fill(0, input, 'T', "zero");
+  fill(1, input, 'F', "one");
+  fourier_menu();
+  EXPECT_EQ(memory(0).descriptor.domain, 'F');
+  EXPECT_LE(largest_difference(contents(0, 32), direct_dft(input, true)), 1e-14);
+  EXPECT_EQ(session.active_memory, 1);
+  EXPECT_EQ(memory(1).descriptor.domain, 'T');
+  EXPECT_EQ(contents(1, 32).re, input.re);
+  EXPECT_EQ(screen_row(18).substr(0, 24), "Select Fourier submenu :");
+  EXPECT_EQ(screen_row(19).substr(0, 47), "(C)onvert_to_other_domain    (O)verwrite_domain");
+  EXPECT_EQ(screen_row(20).substr(0, 8), "(M)emory");
+}
+
+}  // namespace

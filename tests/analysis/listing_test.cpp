@@ -1,0 +1,170 @@
+// The memory listing (pages, pause lines, line format, the first-point range)
+// and the point editor (Esc and Enter paths, typed values), driven by key
+// scripts on the headless PC.
+#include <cmath>
+#include <cstdio>
+
+#include "analysis/listing.h"
+#include "analysis_fixture.h"
+
+namespace {
+
+using Std = std::complex<double>;
+
+const std::string kPause = "Strike any key to continue , or / to abort ....";
+const std::string kLastPause = "Strike any key to continue ....";
+
+class ListingTest : public AnalysisTest {
+ protected:
+  // Point i holds (i, -i / 4); point 5 holds (3, -4).
+  void load(int n) {
+    Points x;
+    for (int i = 0; i < n; ++i) x.emplace_back(i, -i / 4.0);
+    if (n > 5) x[5] = {3, -4};
+    fill(0, x, 'T');
+    set_description(memory(0).descriptor, "kept");
+  }
+  // The point index a listing row shows, -1 for a row that is not a point line.
+  static int listed_index(const std::string& row) {
+    int index = -1;
+    if (row.size() < 6 || row[0] != '#' || std::sscanf(row.c_str() + 1, "%5d", &index) != 1) return -1;
+    return index;
+  }
+  // Checks that rows 1.. of a dump list exactly the points first..last, one per
+  // row, and that the row below them is empty.
+  void expect_page(size_t dump, int first, int last) {
+    const auto rows = dump_rows(dump);
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[0], "");
+    for (int i = first; i <= last; ++i) EXPECT_EQ(listed_index(rows[1 + i - first]), i) << rows[1 + i - first];
+    EXPECT_EQ(rows[2 + last - first], "");
+  }
+};
+
+TEST_F(ListingTest, PointLinesHaveTheirExactFormat) {
+  start("<Enter><dump> ");
+  load(8);
+  print_memory();
+  const auto rows = dump_rows(0);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[1], "#    0 Real = +0.0000e+00 Imag = +0.0000e+00 Mod  = +0.0000e+00");
+  EXPECT_EQ(rows[2], "#    1 Real = +1.0000e+00 Imag = -2.5000e-01 Mod  = +1.0308e+00");
+  EXPECT_EQ(rows[6], "#    5 Real = +3.0000e+00 Imag = -4.0000e+00 Mod  = +5.0000e+00");
+  EXPECT_EQ(rows[8], "#    7 Real = +7.0000e+00 Imag = -1.7500e+00 Mod  = +7.2154e+00");
+  EXPECT_EQ(rows[24], kLastPause);
+  EXPECT_STREQ(memory(0).descriptor.description, "kept");
+}
+
+TEST_F(ListingTest, PagesPauseBeforeEveryIndexEndingIn19) {
+  start("<Enter><dump> <dump> <dump> <dump> ");
+  load(64);
+  print_memory();
+  ASSERT_EQ(dumps.size(), 4u);
+  expect_page(0, 0, 18);
+  expect_page(1, 19, 38);
+  expect_page(2, 39, 58);
+  expect_page(3, 59, 63);
+  for (size_t d = 0; d < 3; ++d) EXPECT_EQ(dump_rows(d)[24], kPause);
+  EXPECT_EQ(dump_rows(3)[24], kLastPause);
+}
+
+TEST_F(ListingTest, SlashAtThePauseStopsTheListing) {
+  start("<Enter>/<dump> ");
+  load(64);
+  print_memory();
+  ASSERT_EQ(dumps.size(), 1u);
+  expect_page(0, 0, 18);
+  EXPECT_EQ(dump_rows(0)[24], kLastPause);
+}
+
+TEST_F(ListingTest, ListingFromALaterPointHasAShorterFirstPage) {
+  start("5<Enter><dump> <dump> ");
+  load(32);
+  print_memory();
+  ASSERT_EQ(dumps.size(), 2u);
+  expect_page(0, 5, 18);
+  expect_page(1, 19, 31);
+}
+
+// The first point accepted lies in 0 .. n-1 of the active memory.
+TEST_F(ListingTest, FirstPointIsLimitedToTheMemorysOwnPoints) {
+  for (int active = 0; active < 2; ++active) {
+    start("8<Enter><C-Home>7<Enter><dump> ");
+    load(8);
+    fill(1, test_signal(8, 0.5), 'T');
+    session.active_memory = static_cast<int16_t>(active);
+    print_memory();
+    ASSERT_EQ(dumps.size(), 1u);
+    expect_page(0, 7, 7);
+  }
+}
+
+TEST_F(ListingTest, AnEmptyMemoryAcceptsNoFirstPointAndListsNothing) {
+  start("<Enter><Esc><dump> ");
+  print_memory();
+  ASSERT_EQ(dumps.size(), 1u);
+  const auto rows = dump_rows(0);
+  ASSERT_EQ(rows.size(), 25u);
+  for (int r = 0; r < 24; ++r) EXPECT_EQ(rows[r], "") << r;
+  EXPECT_EQ(rows[24], kLastPause);
+}
+
+TEST_F(ListingTest, FirstPointDialogLayout) {
+  start("<dump><Esc> ");
+  load(8);
+  print_memory();
+  ASSERT_GE(dumps.size(), 1u);
+  EXPECT_NE(dump_rows(0).at(8).find("First point to print [ 0 - 1023 ]  0   "), std::string::npos)
+      << dump_rows(0).at(8);
+}
+
+TEST_F(ListingTest, EscInAPointWindowKeepsThePointAndEndsTheEditor) {
+  start("10<Enter><dump><Esc>");
+  load(64);
+  edit_memory();
+  ASSERT_EQ(dumps.size(), 1u);
+  const auto rows = dump_rows(0);
+  // The interior starts on row 7: the title is on the border above it.
+  EXPECT_NE(rows.at(6).find(" Edition of signal memory "), std::string::npos) << rows.at(6);
+  EXPECT_NE(rows.at(8).find("Value for point #0010"), std::string::npos) << rows.at(8);
+  EXPECT_NE(rows.at(9).find("Real      part      +10.000000"), std::string::npos) << rows.at(9);
+  EXPECT_NE(rows.at(10).find("Imaginary part       -2.500000"), std::string::npos) << rows.at(10);
+  Points want;
+  for (int i = 0; i < 64; ++i) want.emplace_back(i, -i / 4.0);
+  want[5] = {3, -4};
+  expect_points(0, want, 0.0);
+  EXPECT_STREQ(memory(0).descriptor.description, "");
+  EXPECT_EQ(memory(0).descriptor.domain, 'T');
+  EXPECT_EQ(memory(0).descriptor.nb_points, 64);
+}
+
+TEST_F(ListingTest, TypedValuesAreStoredUntilEsc) {
+  for (int active = 0; active < 2; ++active) {
+    start("2<Enter>12.5<Enter>-3.75<Enter><Enter>0.001<Enter><Esc>");
+    load(8);
+    fill(1, Points(8, Std(1, 1)), 'T');
+    session.active_memory = static_cast<int16_t>(active);
+    const Points before = contents(active, 8);
+    edit_memory();
+    Points want = before;
+    want[2] = {12.5, -3.75};
+    want[3] = {before[3].real(), 0.001};
+    expect_points(active, want, 1e-15);
+    EXPECT_STREQ(memory(active).descriptor.description, "");
+  }
+}
+
+TEST_F(ListingTest, EnterInEveryWindowWalksToTheLastPoint) {
+  std::string keys = "<Enter>";
+  for (int i = 0; i < 8; ++i) keys += "<Enter><Enter>";
+  start(keys.c_str());
+  Points x;
+  for (int i = 0; i < 8; ++i) x.emplace_back(1.5 * i - 4, 0.25 - i);
+  fill(0, x, 'F');
+  edit_memory();
+  expect_points(0, x, 0.0);  // values with few decimals survive the field
+  EXPECT_STREQ(memory(0).descriptor.description, "");
+  EXPECT_EQ(memory(0).descriptor.domain, 'F');
+}
+
+}  // namespace

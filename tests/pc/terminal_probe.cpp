@@ -1,0 +1,99 @@
+// A small program on the virtual PC's terminal backend, run inside tmux by the
+// terminal test: it shows a status line, two framed boxes in colours and a last
+// line, then writes the PC code of every key it reads to the file named by its
+// argument (one "XXXX" a line, after a first line "ready PID") and shows it on
+// row 21.
+// '#' hides the cursor, '!' ends through the normal exit, '@' aborts.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "pc/pc.h"
+
+namespace {
+
+void put(int row, int column, const char* text, uint8_t attr) {
+  pc::Cell* page = pc::text_page(0);
+  for (int i = 0; text[i] && column + i < pc::kTextColumns; ++i)
+    page[row * pc::kTextColumns + column + i] = pc::Cell{uint8_t(text[i]), attr};
+}
+
+// A frame around the interior at (row, column) of the given size, as the window
+// library draws it; `title` starts right after the top-left corner.
+void frame(int row, int column, int width, int height, bool double_line, uint8_t attr,
+           const char* title) {
+  const uint8_t h = double_line ? 0xCD : 0xC4, v = double_line ? 0xBA : 0xB3;
+  const uint8_t tl = double_line ? 0xC9 : 0xDA, tr = double_line ? 0xBB : 0xBF;
+  const uint8_t bl = double_line ? 0xC8 : 0xC0, br = double_line ? 0xBC : 0xD9;
+  pc::Cell* page = pc::text_page(0);
+  auto at = [&](int r, int c) -> pc::Cell& { return page[r * pc::kTextColumns + c]; };
+  for (int c = column; c < column + width; ++c) {
+    at(row - 1, c) = pc::Cell{h, attr};
+    at(row + height, c) = pc::Cell{h, attr};
+  }
+  for (int r = row; r < row + height; ++r) {
+    at(r, column - 1) = pc::Cell{v, attr};
+    at(r, column + width) = pc::Cell{v, attr};
+  }
+  at(row - 1, column - 1) = pc::Cell{tl, attr};
+  at(row - 1, column + width) = pc::Cell{tr, attr};
+  at(row + height, column - 1) = pc::Cell{bl, attr};
+  at(row + height, column + width) = pc::Cell{br, attr};
+  if (title) put(row - 1, column, title, attr);
+}
+
+void fill(int row, int column, int width, int height, uint8_t attr) {
+  for (int r = row; r < row + height; ++r)
+    for (int c = column; c < column + width; ++c) put(r, c, " ", attr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s KEY-LOG\n", argv[0]);
+    return 2;
+  }
+  FILE* log = std::fopen(argv[1], "w");
+  if (!log) return 2;
+  setenv("CORVANE_DISPLAY", "terminal", 1);
+  std::printf("probe: before the screen\n");
+  std::fflush(stdout);
+
+  pc::start();
+  pc::set_video_mode(3);
+  put(0, 0, "Corvane, The Wavedesk    Version 3.22    12:34:56", 0x07);
+  put(4, 0, "Current_nb_points :  1024", 0x07);
+  fill(7, 20, 30, 3, 0x1E);
+  frame(7, 20, 30, 3, false, 0x70, " Signal ");
+  put(7, 21, "Frequency  [ 0 - 1000 ]", 0x1E);
+  put(8, 21, "\x80\x81\x82\xE4\xF1\xF7\xF8\xB0\xB1\xB2\xDB\x01\x7F", 0x1E);
+  fill(15, 10, 10, 1, 0x4F);
+  frame(15, 10, 10, 1, true, 0x4F, nullptr);
+  put(15, 11, "Error 08", 0x4F);
+  put(24, 0, "Bottom line", 0x07);
+  put(24, 79, "Z", 0x07);
+  pc::set_cursor(0, 12, 5);
+  pc::present();
+  std::fprintf(log, "ready %d\n", int(getpid()));
+  std::fflush(log);
+
+  for (;;) {
+    uint16_t key;
+    if (!pc::poll_key(&key)) {
+      pc::wait_for_input(false);
+      continue;
+    }
+    std::fprintf(log, "%04X\n", key);
+    std::fflush(log);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "Last key: %04X", key);
+    put(20, 0, shown, 0x07);
+    if (key == '#') pc::set_cursor_shape(0x20, 0);  // bit 5 of the start line hides it
+    pc::present();
+    if (key == '!') pc::exit_program(0);
+    if (key == '@') std::abort();
+  }
+}
