@@ -151,7 +151,8 @@ bool write_parameters_file(const char* path, const SystemParameters& p) {
     if (n <= 0) ok = false;
     else done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  // Every write and the close are checked before the rename; the data is not
+  // forced to the disk (fsync would cost the exit tens of milliseconds).
   if (::close(fd) != 0) ok = false;
   if (ok) {
     // The new file takes the usual permissions, not mkstemp's private ones.

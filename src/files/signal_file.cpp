@@ -116,6 +116,27 @@ bool read_line(FILE* f, std::string& line) {
   return false;
 }
 
+std::string read_rest(FILE* f) {
+  std::string rest;
+  char chunk[8192];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) rest.append(chunk, got);
+  return rest;
+}
+
+// Reads one number of a NUL-terminated text ending at `end` as "%le" does
+// (blanks skipped, an optional sign) without regard to the locale; null when
+// there is none.
+const char* parse_number(const char* p, const char* end, double* value) {
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const char* digits = p + (*p == '+' || *p == '-');
+  auto result = std::from_chars(digits, end, *value);
+  if (result.ptr == digits) return nullptr;
+  if (result.ec == std::errc::result_out_of_range) *value = std::strtod(digits, nullptr);
+  if (*p == '-') *value = -*value;
+  return result.ptr;
+}
+
 void strip_carriage_return(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }
@@ -172,9 +193,18 @@ int read_ascii(FILE* f, char domain, SignalMemory& target) {
   if (more) read_line(f, description);
   strip_carriage_return(description);
   set_header(target, domain, description, static_cast<int>(n));
+  // The point lines are read as "%le,%le\n" reads them: blanks (line ends
+  // included) before each number, a comma between the two; the first line that
+  // does not fit ends the reading.
+  const std::string points = read_rest(f);
+  const char* p = points.c_str();
+  const char* end = p + points.size();
   for (long i = 0; i < n; ++i) {
     double re = 0.0, im = 0.0;
-    if (std::fscanf(f, "%le,%le", &re, &im) != 2) break;
+    p = parse_number(p, end, &re);
+    if (!p || *p != ',') break;
+    p = parse_number(p + 1, end, &im);
+    if (!p) break;
     target.re[i] = re;
     target.im[i] = im;
   }

@@ -7,9 +7,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "files/file_names.h"
 #include "files/ramp_files.h"
@@ -170,6 +175,52 @@ TEST_F(SignalFile, AFullMemoryHasTheSizesOfBothForms) {
   ASSERT_EQ(read_signal_file("FULL.ffd", memory(0)), kSignalLoaded);
   EXPECT_EQ(memory(0).re[1023], -1.0 / 3.0);
   EXPECT_EQ(memory(0).im[1023], 1e300);
+}
+
+TEST_F(SignalFile, TheAsciiFormWritesAndReadsEveryValueAsPrintfAndScanfDo) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 2.0 / 3.0, 9.9999995e7, 9.99999949e7,
+                                1e-310, 5e-324, DBL_MAX, -DBL_MIN, 1e100, -1e-100, 123456789.0,
+                                INFINITY, -INFINITY, NAN, 0.5e-6, 999999.5, 1.0000005, 1.0000015};
+  for (int i = 0; values.size() < 200; ++i) values.push_back(std::ldexp(std::sin(i * 1.7), i % 60 - 30));
+  const int n = static_cast<int>(values.size());
+  std::vector<double> mirrored(values.rbegin(), values.rend());
+  fill(1, values, mirrored, 'T', "printf");
+  SignalMemory m = memory(1);
+  ASSERT_EQ(write_signal_file("ALL.ffd", SignalFormat::ascii, m.descriptor, m.re, m.im), 0);
+  std::string want = "TA\n" + std::to_string(n) + "\nprintf\n";
+  for (int i = 0; i < n; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%+le,%+le\n", values[i], mirrored[i]);
+    want += line;
+  }
+  EXPECT_EQ(read_file("ALL.ffd"), want);
+
+  // Read back: each point as scanf reads the same line, also with spaced lines.
+  std::string spaced = "TA\n" + std::to_string(n) + "\nprintf\n";
+  for (int i = 0; i < n; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "  %.17g, %.17g \r\n", values[i], mirrored[i]);
+    spaced += line;
+  }
+  for (const std::string* file : {&want, &spaced}) {
+    write_file("BACK.ffd", *file);
+    ASSERT_EQ(read_signal_file("BACK.ffd", memory(0)), kSignalLoaded);
+    std::istringstream lines(file->substr(file->find("printf\n") + 7));
+    std::string line;
+    for (int i = 0; i < n && std::getline(lines, line); ++i) {
+      double re = 0, im = 0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "%le,%le", &re, &im), 2) << line;
+      EXPECT_EQ(std::memcmp(&memory(0).re[i], &re, sizeof re), 0) << line;
+      EXPECT_EQ(std::memcmp(&memory(0).im[i], &im, sizeof im), 0) << line;
+    }
+  }
+  // Numbers beyond the range of a double read as scanf reads them.
+  write_file("RANGE.ffd", "TA\n2\n\n-1e999,+1e-999\n+2e400,-3e-400\n");
+  ASSERT_EQ(read_signal_file("RANGE.ffd", memory(0)), kSignalLoaded);
+  EXPECT_EQ(memory(0).re[0], -INFINITY);
+  EXPECT_EQ(memory(0).im[0], 0.0);
+  EXPECT_EQ(memory(0).re[1], INFINITY);
+  EXPECT_TRUE(std::signbit(memory(0).im[1]));
 }
 
 TEST_F(SignalFile, AFailedSaveKeepsTheOldFileAndLeavesNothingBehind) {

@@ -1,7 +1,476 @@
-#include "generator_fixture.h"
+// The generators end to end through their dialogs on the headless PC: the
+// forms' texts and values, what typed keys store, the refused values, Esc, the
+// records written into the active memory, error 27, and the generation submenu.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/session.h"
 #include "generate/generator.h"
-TEST_F(GeneratorDialogTest, Explore) {
+#include "generator_fixture.h"
+#include "reference.h"
+#include "support/screen.h"
+
+namespace {
+
+using reference::kPi;
+
+// A dump row from a 0-based column on, or "" when the row is shorter.
+std::string from_column(const std::string& row, size_t column) {
+  // Dumps are UTF-8: the box-drawing borders take three bytes each.
+  size_t byte = 0;
+  for (size_t c = 0; c < column && byte < row.size(); ++c) {
+    const unsigned char lead = static_cast<unsigned char>(row[byte]);
+    byte += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  return byte < row.size() ? row.substr(byte) : "";
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+void expect_record(int index, int n, const char* description, const std::vector<double>& want,
+                   double tolerance) {
+  const SignalMemory m = memory(index);
+  EXPECT_EQ(m.descriptor.domain, 'T');
+  EXPECT_EQ(m.descriptor.nb_points, n);
+  EXPECT_STREQ(m.descriptor.description, description);
+  EXPECT_EQ(params.generated_length, n);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_NEAR(m.re[i], want[i], tolerance) << "point " << i;
+    ASSERT_EQ(m.im[i], 0.0) << "point " << i;
+  }
+}
+
+std::vector<double> dual_sine(int n, double f1, double a1, double phase, double f2, double a2) {
+  std::vector<double> v(n);
+  for (int i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i) / n;
+    v[i] = a1 * std::sin(2 * kPi * f1 * x + 2 * kPi * phase / 360) + a2 * std::sin(2 * kPi * f2 * x);
+  }
+  return v;
+}
+
+// ---- The general parameters form and the signal forms ------------------------
+
+TEST_F(GeneratorDialogTest, OneEnterAcceptsTheGeneralFormAndTheDualSineFormShowsItsValues) {
   start("<dump><Enter><dump><Enter><Enter><Enter><Enter><Enter>");
   generate_signal();
-  for (auto& d : dumps) printf("%s\n", d.c_str());
+
+  ASSERT_EQ(dumps.size(), 2u);
+  // The window's interior starts at screen column 3, row 3.
+  EXPECT_NE(dump_row(0, 2).find(" Signal general parameters "), std::string::npos);
+  const struct {
+    int row;
+    std::string text;
+  } general[] = {
+      {4, "   Signals :       Windows :     ADC Nb of bits [ 0 - 19 ]      0.0"},
+      {5, " 1 Dual_sinus      Hanning       Sampling jitter [ 0 - 100 ]    0.0"},
+      {6, " 2 Square_wave     Hamming"},
+      {7, " 3 Cardinal_sin    Bartlett      Signal delay     [ 0 - 1 ]   0.000"},
+      {8, " 4 Integral_sin    Blackmann     Signal duration  [ 0 - 1 ]   1.000"},
+      {9, " 5 Calib_ADC                     Remove DC_compo.   [ Y,N ]   N"},
+      {10, " 6 Decay_exponetial              Window type      [ 0 - 4 ]   0"},
+      {11, " 7 Sawtooth                      Signal type      [ 0 - 7 ]   1"},
+  };
+  for (const auto& line : general) {
+    EXPECT_TRUE(starts_with(from_column(dump_row(0, line.row), 3), line.text))
+        << "row " << line.row << ": " << dump_row(0, line.row);
+  }
+  // The form starts on the signal type.
+  EXPECT_EQ(dump_cursor(0), std::make_pair(12, 66));
+
+  EXPECT_NE(dump_row(1, 12).find(" Dual Sinus Generator "), std::string::npos);
+  const struct {
+    int row;
+    std::string text;
+  } dual[] = {
+      {14, " Sinus #1"},
+      {15, "    Frequency  [ 0 - 1000 ]          10.00000 Hz"},
+      {16, "    Amplitude  [ 0 - 1000000 ]        1.00000 V"},
+      {17, "    Phase at origin [ 0 - 360 ]       0.00000 Deg"},
+      {19, " Sinus #2"},
+      {20, "    Frequency  [ 0 - 1000 ]          50.00000 Hz"},
+      {21, "    Amplitude  [ 0 - 1000000 ]        0.50000 V"},
+  };
+  for (const auto& line : dual) {
+    EXPECT_TRUE(starts_with(from_column(dump_row(1, line.row), 22), line.text))
+        << "row " << line.row << ": " << dump_row(1, line.row);
+  }
+  EXPECT_EQ(dump_cursor(1), std::make_pair(16, 57));
+
+  expect_record(0, 512, "Dual sinus", dual_sine(512, 10, 1, 0, 50, 0.5), 1e-12);
+  EXPECT_NE(screen_text().find("Computing ! Please wait ...."), std::string::npos);
+  EXPECT_EQ(w_current(), kNoWindow);  // both forms closed
 }
+
+TEST_F(GeneratorDialogTest, EachSignalTypeOpensItsOwnForm) {
+  struct Case {
+    const char* keys;  // the type in the general form, a dump, then one Enter per field
+    int window_row, window_column;
+    const char* title;
+    std::vector<std::string> fields;  // from the interior's column 1, rows 1, 2, ...
+    const char* description;
+  };
+  const Case cases[] = {
+      {"2<Enter><dump><Enter><Enter><Enter>", 13, 30, " Square wave generator ",
+       {"Frequency  [ 0 - 1000 ]        10.00000 Hz", "Cyclic ratio [ 0 - 100 ]       50.00000 %",
+        "Amplitude [ 0 - 1000000 ]       1.00000 V"},
+       "Square wave"},
+      {"3<Enter><dump><Enter><Enter><Enter>", 13, 22, " Cardinal sine generator ",
+       {"Maximum frequency [ 0 - 1000 ]          50.00000 Hz",
+        "Relative phase position [ 0 - 1 ]        0.50000",
+        "Amplitude   [ 0 - 1000000 ]              1.00000 V"},
+       "Cardinal sine"},
+      {"4<Enter><dump><Enter><Enter><Enter>", 13, 22, " Integral sine generator ",
+       {"Maximum frequency [ 0 - 1000 ]          50.00000 Hz",
+        "Relative phase position [ 0 - 1 ]        0.50000",
+        "Amplitude   [ 0 - 1000000 ]              1.00000 V"},
+       "Integral sine"},
+      {"6<Enter><dump><Enter><Enter>", 13, 23, " Decaying exponential generator ",
+       {"Time constant     [ 0.001 - 1000 ]       0.10000 s",
+        "Initial amplitude [ -1000 - 1000 ]      +1.00000 V"},
+       "Decaying expo."},
+      {"7<Enter><dump><Enter><Enter>", 13, 25, " Sawtooth generator ",
+       {"Frequency     [ 1 - 1000 ]          10.00000 Hz", "Amplitude pp.  [ -1000 - 1000 ]     +1.00000 V"},
+       "Sawtooth"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    start(c.keys);
+    generate_signal();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_NE(dump_row(0, c.window_row - 1).find(c.title), std::string::npos) << dump_row(0, c.window_row - 1);
+    for (size_t k = 0; k < c.fields.size(); ++k) {
+      const int row = c.window_row + 1 + static_cast<int>(k);
+      EXPECT_TRUE(starts_with(from_column(dump_row(0, row), c.window_column + 1), c.fields[k]))
+          << "row " << row << ": " << dump_row(0, row);
+    }
+    EXPECT_EQ(dump_cursor(0).first, c.window_row + 2);  // on the first field
+    EXPECT_STREQ(memory(0).descriptor.description, c.description);
+    EXPECT_EQ(memory(0).descriptor.nb_points, 512);
+  }
+}
+
+TEST_F(GeneratorDialogTest, TypedValuesGoIntoTheSettingsAndShapeTheRecord) {
+  // 4 bits, jitter 10, delay 0.25, duration 0.5, DC removed, Hamming, cardinal
+  // sine; then maximum frequency 20, peak at 0.5, amplitude 2.
+  start("<C-PgUp>4<Enter>10<Enter>0.25<Enter>0.5<Enter>y23<Enter>20<Enter>0.5<Enter>2<Enter>");
+  params.current_nb_points = 256;
+  session.active_memory = 1;
+  generate_signal();
+
+  EXPECT_EQ(params.adc_bits, 4);
+  EXPECT_EQ(params.sampling_jitter, 10);
+  EXPECT_EQ(params.signal_delay, 0.25);
+  EXPECT_EQ(params.signal_duration, 0.5);
+  EXPECT_EQ(params.remove_dc, 1);
+  EXPECT_EQ(params.window_type, 2);
+  EXPECT_EQ(params.signal_type, 3);
+  EXPECT_EQ(params.isine_max_frequency, 20);
+  EXPECT_EQ(params.isine_phase_position, 0.5);
+  EXPECT_EQ(params.isine_amplitude, 2);
+
+  const int n = 256;
+  reference::Lcg lcg;
+  std::vector<double> want(n);
+  for (int i = 0; i < n; ++i) {
+    const double x = (i + lcg.deviate() * 10 / 50.0) / n;
+    const double y = 2 * kPi * 20 * (x - 0.5);
+    want[i] = (y == 0 ? 2.0 : 2 * std::sin(y) / y) * reference::window(2, i, n);
+  }
+  const double lo = *std::min_element(want.begin(), want.end());
+  const double hi = *std::max_element(want.begin(), want.end());
+  const double step = (hi - lo) / 17;
+  for (double& v : want) v = std::floor((v - lo) / step) * step + lo;
+  for (int i = 0; i < n; ++i) {
+    if (i < 64 || i > 192) want[i] = 0;
+  }
+  double mean = 0;
+  for (double v : want) mean += v / n;
+  for (double& v : want) v -= mean;
+  expect_record(1, n, "Cardinal sine", want, 1e-9);
+  EXPECT_EQ(memory(0).descriptor.domain, '-');  // the other memory is not touched
+}
+
+TEST_F(GeneratorDialogTest, RefusedValuesKeepTheCursorInTheirFieldAndEscKeepsThem) {
+  struct Case {
+    const char* keys;
+    int cursor_row;  // counted from 1
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"<C-PgUp>25<Enter><dump><Esc>", 5, [] { EXPECT_EQ(params.adc_bits, 25); }},
+      {"<C-PgUp><Enter>150<Enter><dump><Esc>", 6, [] { EXPECT_EQ(params.sampling_jitter, 0); }},
+      {"<C-PgUp><Enter><Enter>1.5<Enter><dump><Esc>", 8, [] { EXPECT_EQ(params.signal_delay, 1.5); }},
+      // delay 0.75 accepted, then a duration of 0.5 would pass the end of the record
+      {"<C-PgUp><Enter><Enter>0.75<Enter>0.5<Enter><dump><Esc>", 9,
+       [] {
+         EXPECT_EQ(params.signal_delay, 0.75);
+         EXPECT_EQ(params.signal_duration, 0.5);
+       }},
+      {"<C-PgUp><Enter><Enter><Enter><Enter>x<dump><Esc>", 10, [] { EXPECT_EQ(params.remove_dc, 0); }},
+      {"<Up>7<dump><Esc>", 11, [] { EXPECT_EQ(params.window_type, 7); }},
+      {"9<Enter><dump><Esc>", 12, [] { EXPECT_EQ(params.signal_type, 9); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    generate_signal();  // Esc skips the signal's form; the computation still runs
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dump_cursor(0).first, c.cursor_row);
+    EXPECT_NE(dump_row(0, 2).find(" Signal general parameters "), std::string::npos);
+    c.check();
+    EXPECT_EQ(memory(0).descriptor.domain, 'T');
+    EXPECT_EQ(memory(0).descriptor.nb_points, 512);
+  }
+}
+
+TEST_F(GeneratorDialogTest, ADelayAndDurationThatFitAreAccepted) {
+  // 0.25 + 0.75 is exactly 1: accepted, and the form goes on to the type field.
+  start("<C-PgUp><Enter><Enter>0.25<Enter>0.75<Enter><Enter><Enter>5<Enter>");
+  generate_signal();
+  EXPECT_EQ(params.signal_delay, 0.25);
+  EXPECT_EQ(params.signal_duration, 0.75);
+  std::vector<double> want(512, 0.0);
+  for (int i = 128; i < 512; ++i) want[i] = i % 2;
+  expect_record(0, 512, "Calibration pattern", want, 0);
+}
+
+TEST_F(GeneratorDialogTest, NoBitsDiscardsTheJitter) {
+  struct Case {
+    const char* keys;
+    double bits, jitter;
+  };
+  const Case cases[] = {{"<C-PgUp>0<Enter>50<Enter><Esc>", 0, 0}, {"<C-PgUp>3<Enter>50<Enter><Esc>", 3, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    params.adc_bits = 8;
+    generate_signal();
+    EXPECT_EQ(params.adc_bits, c.bits);
+    EXPECT_EQ(params.sampling_jitter, c.jitter);
+  }
+}
+
+TEST_F(GeneratorDialogTest, EscInTheSignalFormKeepsWhatWasTypedAndStillComputes) {
+  start("<Enter>77<Esc>");
+  generate_signal();
+  EXPECT_EQ(params.sin1_frequency, 77);
+  expect_record(0, 512, "Dual sinus", dual_sine(512, 77, 1, 0, 50, 0.5), 1e-12);
+}
+
+TEST_F(GeneratorDialogTest, ASecondSineWithoutFrequencyLosesItsAmplitude) {
+  start("<Enter><Enter><Enter>45<Enter>0<Enter><Enter>");
+  generate_signal();
+  EXPECT_EQ(params.sin1_phase, 45);
+  EXPECT_EQ(params.sin2_frequency, 0);
+  EXPECT_EQ(params.sin2_amplitude, 0);
+  expect_record(0, 512, "Dual sinus", dual_sine(512, 10, 1, 45, 0, 0), 1e-12);
+}
+
+TEST_F(GeneratorDialogTest, TypesWithoutParametersHaveNoForm) {
+  // A second form would ask for keys the script does not have.
+  struct Case {
+    const char* keys;
+    const char* description;
+    std::vector<double> want;
+  };
+  const Case cases[] = {
+      {"0<Enter>", "", std::vector<double>(8, 0.0)},
+      {"5<Enter>", "Calibration pattern", {0, 1, 0, 1, 0, 1, 0, 1}},
+      {"<Up><Up>y<Enter>5<Enter>", "Calibration pattern", {-0.5, 0.5, -0.5, 0.5, -0.5, 0.5, -0.5, 0.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    params.current_nb_points = 8;
+    generate_signal();
+    expect_record(0, 8, c.description, c.want, 0);
+  }
+}
+
+TEST_F(GeneratorDialogTest, AGenerationOverwritesOnlyTheFirstNPoints) {
+  start("5<Enter>");
+  params.current_nb_points = 16;
+  SignalMemory m = memory(0);
+  for (int i = 0; i < kMaxPoints; ++i) {
+    m.re[i] = 9;
+    m.im[i] = -9;
+  }
+  generate_signal();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(m.im[i], 0.0);
+  for (int i = 16; i < kMaxPoints; ++i) {
+    ASSERT_EQ(m.re[i], 9);
+    ASSERT_EQ(m.im[i], -9);
+  }
+}
+
+// ---- The noise and window forms ----------------------------------------------
+
+TEST_F(GeneratorDialogTest, TheNoiseFormShowsItsFieldsAndFillsTheGate) {
+  start("<dump>g0.5<Enter>0.5<Enter>-2<Enter>3<Enter>");
+  params.current_nb_points = 64;
+  generate_noise();
+
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_NE(dump_row(0, 6).find(" Noise generator "), std::string::npos);
+  const struct {
+    int row;
+    std::string text;
+  } lines[] = {
+      {8, "Distribution type [ (U)niform, (G)aussian ]  U"},
+      {10, "Noise delay    [ 0 - 1 ]              0.000"},
+      {11, "Noise duration [ 0 - 1 ]              1.000"},
+      {13, "Mean value [ -1000 - 1000 ]          +0.000 V"},
+      {14, "Sigma or range [ 0 - 1000 ]           1.000 V"},
+  };
+  for (const auto& line : lines) {
+    EXPECT_TRUE(starts_with(from_column(dump_row(0, line.row), 11), line.text))
+        << "row " << line.row << ": " << dump_row(0, line.row);
+  }
+
+  EXPECT_EQ(params.noise_type, 2);
+  EXPECT_EQ(params.noise_delay, 0.5);
+  EXPECT_EQ(params.noise_duration, 0.5);
+  EXPECT_EQ(params.noise_mean, -2);
+  EXPECT_EQ(params.noise_sigma, 3);
+  reference::Lcg lcg;
+  std::vector<double> want(64, 0.0);
+  for (int i = 32; i < 64; ++i) {
+    double sum = 0;
+    for (int k = 0; k < 12; ++k) sum += lcg.draw() / 32767.0;
+    want[i] = -2 + 3 * (sum - 6.0);
+  }
+  expect_record(0, 64, "Gaussian", want, 1e-12);
+}
+
+TEST_F(GeneratorDialogTest, NoiseFormRefusalsAndEsc) {
+  struct Case {
+    const char* keys;
+    int cursor_row;
+    int noise_type;
+  };
+  const Case cases[] = {
+      {"x<dump><Esc>", 9, 2},  // not U or G; read back as Gaussian
+      {"<Enter>0.75<Enter>0.5<Enter><dump><Esc>", 12, 1},
+      {"<Enter><Enter><Enter>-1500<Enter><dump><Esc>", 14, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    params.current_nb_points = 32;
+    generate_noise();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dump_cursor(0).first, c.cursor_row);
+    EXPECT_EQ(params.noise_type, c.noise_type);
+    EXPECT_EQ(memory(0).descriptor.nb_points, 32);
+    EXPECT_STREQ(memory(0).descriptor.description, c.noise_type == 1 ? "Uniform" : "Gaussian");
+  }
+}
+
+TEST_F(GeneratorDialogTest, UniformNoiseThroughTheForm) {
+  start("<Enter><Enter><Enter>5<Enter>0.5<Enter>");
+  params.current_nb_points = 128;
+  generate_noise();
+  reference::Lcg lcg;
+  std::vector<double> want(128);
+  for (double& v : want) v = (lcg.draw() - 16386) / 32767.0 * 0.5 * 2.0 + 5;
+  expect_record(0, 128, "Uniform", want, 1e-12);
+}
+
+TEST_F(GeneratorDialogTest, TheWindowFormWritesTheChosenWindow) {
+  struct Case {
+    const char* keys;
+    int type;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"<dump>1<Enter>", 1, "Hanning"},
+      {"2<Enter>", 2, "Hamming"},
+      {"3<Enter>", 3, "Bartlett"},
+      {"4<Enter>", 4, "Blackmann_Harris"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    params.current_nb_points = 64;
+    generate_window();
+    EXPECT_EQ(params.window_type, c.type);
+    std::vector<double> want(64);
+    for (int i = 0; i < 64; ++i) want[i] = reference::window(c.type, i, 64);
+    expect_record(0, 64, c.description, want, 1e-15);
+  }
+}
+
+TEST_F(GeneratorDialogTest, LeavingTheWindowFormWithoutAWindowIsErrorTwentySeven) {
+  struct Case {
+    const char* keys;
+    int window_type;  // what the form starts with
+  };
+  // Enter on 0 is refused (the form insists on 1 to 4); Esc gives up.
+  const Case cases[] = {{"<Enter><dump><Esc><dump>A", 0}, {"7<dump><Esc><dump>A", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    params.window_type = static_cast<int16_t>(c.window_type);
+    generate_window();
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dump_cursor(0).first, 9);  // still in the window type field
+    EXPECT_NE(dumps[0].find("Possibles values are :"), std::string::npos);
+    EXPECT_NE(dumps[1].find("No window selected."), std::string::npos) << dumps[1];
+    EXPECT_NE(dumps[1].find("Code : #27"), std::string::npos) << dumps[1];
+    EXPECT_EQ(memory(0).descriptor.domain, '-');
+    EXPECT_EQ(memory(0).descriptor.nb_points, 0);
+    EXPECT_EQ(params.generated_length, 512);  // no generation happened
+  }
+}
+
+// ---- The generation submenu ----------------------------------------------------
+
+TEST_F(GeneratorDialogTest, TheSubmenuRunsItsGeneratorsConvertsAndToggles) {
+  // s, Esc: the stored dual sine into memory 0; m: memory 1; w 1: Hanning into
+  // it; c: its transform; m: back to memory 0; x h r p e: nothing; space leaves.
+  start("s<Esc>mw1<Enter>cmxhrpe<Space>");
+  generator_menu();
+
+  expect_record(0, 512, "Dual sinus", dual_sine(512, 10, 1, 0, 50, 0.5), 1e-12);
+  EXPECT_EQ(session.active_memory, 0);
+  const SignalMemory one = memory(1);
+  EXPECT_EQ(one.descriptor.domain, 'F');
+  EXPECT_EQ(one.descriptor.nb_points, 512);
+  EXPECT_STREQ(one.descriptor.description, "Hanning");
+  // The Hanning window 0.5 - 0.5 cos(2 pi i / N) has the bins 0.5 and -0.25, -0.25.
+  for (int k = 0; k < 512; ++k) {
+    const double want = k == 0 ? 0.5 : (k == 1 || k == 511) ? -0.25 : 0.0;
+    ASSERT_NEAR(one.re[k], want, 1e-14) << "bin " << k;
+    ASSERT_NEAR(one.im[k], 0.0, 1e-14) << "bin " << k;
+  }
+  const char* const texts[] = {
+      "Select Generation submenu :",
+      "(S)ignal   (N)oise   (W)indow    (R)eal_time_ADC...   (P)lot",
+      "(E)xecute_an_autoplot            (C)onvert_to_other_domain",
+      "(M)emory",
+  };
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(starts_with(screen_row(18 + k), texts[k])) << screen_row(18 + k);
+}
+
+TEST_F(GeneratorDialogTest, TheSubmenuNoiseKeyAndTheRandomSourceRunningOn) {
+  // The second noise generation of a run goes on with the draws after the first's.
+  start("n<Esc>n<Esc><Space>");
+  params.current_nb_points = 32;
+  generator_menu();
+  reference::Lcg lcg;
+  for (int i = 0; i < 64; ++i) {
+    const double want = (lcg.draw() - 16386) / 32767.0 * 1.0 * 2.0;
+    if (i >= 32) {
+      ASSERT_NEAR(memory(0).re[i - 32], want, 1e-12) << "point " << i - 32;
+    }
+  }
+  EXPECT_STREQ(memory(0).descriptor.description, "Uniform");
+}
+
+}  // namespace

@@ -58,12 +58,12 @@ class GeneratorDialogTest : public testing::Test {
     }
     return "";
   }
-  // The cursor row and column a dump's heading gives.
+  // The cursor row and column a dump's heading gives (counted from 1).
   std::pair<int, int> dump_cursor(size_t dump) const {
     int row = -1, column = -1;
     if (dump < dumps.size()) {
-      const size_t at = dumps[dump].find("cursor ");
-      if (at != std::string::npos) std::sscanf(dumps[dump].c_str() + at, "cursor %d,%d", &row, &column);
+      const size_t at = dumps[dump].find("cursor=");
+      if (at != std::string::npos) std::sscanf(dumps[dump].c_str() + at, "cursor=%d,%d", &row, &column);
     }
     return {row, column};
   }

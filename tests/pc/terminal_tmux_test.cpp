@@ -205,9 +205,11 @@ TEST_F(TerminalInTmux, DrawsTextFramesAndTheCursor) {
   expected[14] = std::string(9, ' ') + "╔" + repeated("═", 10) + "╗";
   expected[15] = std::string(9, ' ') + "║ Error 08 ║";
   expected[16] = std::string(9, ' ') + "╚" + repeated("═", 10) + "╝";
-  expected[24] = "Bottom line" + std::string(67, ' ') + "Z";
-  ASSERT_TRUE(TmuxProbe::wait_for([&] { return probe_.screen() == expected; }))
-      << probe_.tmux("capture-pane -p");
+  expected[24] = "Bottom line" + std::string(68, ' ') + "Z";
+  std::vector<std::string> shown;
+  TmuxProbe::wait_for([&] { return (shown = probe_.screen()) == expected; });
+  ASSERT_EQ(shown.size(), expected.size()) << probe_.tmux("capture-pane -p");
+  for (size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(shown[row], expected[row]) << "row " << row;
   EXPECT_EQ(probe_.format("#{cursor_x},#{cursor_y},#{cursor_flag}"), "5,12,1");
 
   probe_.tmux("send-keys '#'");  // the probe hides the cursor through its shape

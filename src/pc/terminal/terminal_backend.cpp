@@ -259,6 +259,12 @@ class TerminalBackend final : public Backend {
     tty_fd_ = isatty(in_fd) ? in_fd : fileno(options_.out);
     bool have_modes = tcgetattr(tty_fd_, &original_modes_) == 0;
 
+    // Armed before ncurses starts: it then leaves SIGINT and SIGTERM to us, and
+    // they end the program as signals rather than with exit status 1.
+    if (options_.restore_on_signals && have_modes) {
+      arm_terminal_restore(tty_fd_, original_modes_, "", 0);
+      armed_ = true;
+    }
     screen_ = newterm(options_.type, options_.out, options_.in);
     if (!screen_) {
       const char* type = options_.type ? options_.type : std::getenv("TERM");
@@ -291,10 +297,9 @@ class TerminalBackend final : public Backend {
       if (!bytes.empty()) decoder_->add_sequence(bytes, k.key, k.modifiers);
     }
 
-    if (options_.restore_on_signals && have_modes) {
+    if (armed_) {
       std::string reset = reset_sequence();
-      arm_terminal_restore(tty_fd_, original_modes_, reset.data(), reset.size());
-      armed_ = true;
+      update_terminal_restore(reset.data(), reset.size());
     }
     static bool exit_hook = false;
     if (!exit_hook) {
