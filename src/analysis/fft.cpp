@@ -4,6 +4,7 @@
 // The recurrence is run once per stage into a static table, so every call does
 // the specified arithmetic, operation for operation, over contiguous memory.
 #include "analysis/fft.h"
+#include "analysis/fft_paths.h"
 
 #include <cmath>
 #include <cstring>
@@ -232,7 +233,15 @@ void swap_points(double* re, double* im, int a, int b) {
   im[b] = i;
 }
 
+bool four_lanes_allowed = true;
+
 }  // namespace
+
+bool fft_allow_four_lanes(bool allowed) {
+  const bool previous = four_lanes_allowed;
+  four_lanes_allowed = allowed;
+  return previous;
+}
 
 int16_t fft(int16_t n, int16_t direction, double* re, double* im) {
   // Checked before anything changes: a count outside 2..1024 or not a power of
@@ -269,7 +278,7 @@ int16_t fft(int16_t n, int16_t direction, double* re, double* im) {
   } else {
     first_two_stages(n, re, im, t);
     static const bool has_avx2 = __builtin_cpu_supports("avx2");
-    if (has_avx2) {
+    if (has_avx2 && four_lanes_allowed) {
       wide_stages_avx2(n, stages, re, im, t);
     } else {
       wide_stages_sse2(n, stages, re, im, t);

@@ -10,7 +10,14 @@
 #include "analysis/fft.h"
 #include "analysis/listing.h"
 #include "automation/error_box.h"
+#include "files/directory.h"
+#include "files/file_menu.h"
+#include "files/label.h"
+#include "files/save_load.h"
 #include "generate/generator.h"
+#include "stats/class_analysis.h"
+#include "stats/moments.h"
+#include "stats/sigma_memory.h"
 #include "core/session.h"
 #include "core/workbench.h"
 #include "ui/console.h"
@@ -35,17 +42,17 @@ void divide_memories() { memory_div(); }
 // The operation of each slot, by index; null where none is built yet.
 using Operation = void (*)();
 const Operation kSlotOperations[41] = {
-    /* 0 LSM */ nullptr, /* 1 SSA */ nullptr, /* 2 SSB */ nullptr, /* 3 DIR */ nullptr,
+    /* 0 LSM */ load_signal, /* 1 SSA */ save_ascii, /* 2 SSB */ save_binary, /* 3 DIR */ list_signal_files,
     /* 4 GSM */ generate_signal, /* 5 GNM */ generate_noise, /* 6 GWM */ generate_window, /* 7 PLM */ nullptr,
     /* 8 PAM */ nullptr, /* 9 PTM */ print_memory, /* 10 SAM */ toggle_active_memory,
     /* 11 SME */ leave_command_mode, /* 12 SDM */ overwrite_domain, /* 13 SGM */ nullptr,
-    /* 14 SOP */ nullptr, /* 15 SAC */ nullptr, /* 16 EAM */ edit_memory, /* 17 MSM */ nullptr,
-    /* 18 CMD */ nullptr, /* 19 CCA */ nullptr, /* 20 CAD */ memory_add, /* 21 CSB */ memory_sub,
+    /* 14 SOP */ nullptr, /* 15 SAC */ nullptr, /* 16 EAM */ edit_memory, /* 17 MSM */ copy_memory,
+    /* 18 CMD */ moments_report, /* 19 CCA */ class_analysis, /* 20 CAD */ memory_add, /* 21 CSB */ memory_sub,
     /* 22 CMP */ memory_mul, /* 23 CDV */ divide_memories, /* 24 CMF */ memory_factor, /* 25 CCV */ convolution,
     /* 26 CCR */ cross_correlation, /* 27 CAR */ autocorrelation, /* 28 CDC */ deconvolution, /* 29 CFT */ convert_domain,
     /* 30 XAD */ nullptr, /* 31 SLM */ nullptr, /* 32 ... */ nullptr, /* 33 XUT */ nullptr,
-    /* 34 QPR */ nullptr, /* 35 SLB */ nullptr, /* 36 HLP */ nullptr,
-    /* 37 DOS */ nullptr, /* 38 CCP */ complex_operator_menu, /* 39 SUM */ nullptr, /* 40 XUM */ nullptr,
+    /* 34 QPR */ nullptr, /* 35 SLB */ label_memory, /* 36 HLP */ nullptr,
+    /* 37 DOS */ nullptr, /* 38 CCP */ complex_operator_menu, /* 39 SUM */ sigma_menu, /* 40 XUM */ nullptr,
 };
 
 void read_command() {

@@ -4,6 +4,9 @@
 #include "analysis/analysis_menu.h"
 #include "analysis/fft.h"
 #include "core/command_mode.h"
+#include "files/file_menu.h"
+#include "files/label.h"
+#include "stats/statistics_menu.h"
 #include "generate/generator.h"
 #include "core/session.h"
 #include "core/workbench.h"
@@ -27,11 +30,14 @@ void enter_command_mode() {
 
 // Keys whose operations are not in this build are absent and do nothing.
 const MenuEntry kMainMenu[] = {
+    {'I', file_menu},
     {'G', generator_menu},
     {'A', analysis_menu},
     {'F', fourier_menu},
+    {'T', statistics_menu},
     {'M', toggle_active_memory},
     {'C', enter_command_mode},
+    {'L', label_memory},
     {'H', open_main_help},
 };
 

@@ -26,7 +26,7 @@ void list_signal_files() {
   WindowHandle w = w_open(1, 1, 78, 23);
   if (w == kNoWindow) return;
   w_umessage(w, " Available signal files ");
-  list_files(w, signal_file_path("*").c_str());
+  list_files(w, signal_file_path("*"));
   w_lmessage(w, " Strike any key to continue .... ");
   k_getkey();
   w_close(w);

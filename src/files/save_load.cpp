@@ -124,8 +124,7 @@ std::optional<FileChoice> save_dialog() {
         ask_counter(w, 4);
       } else {
         ask_description(w, index);
-        choice = FileChoice{index, ""};
-        choice->name = *name;
+        choice = FileChoice{index, *name};
       }
     }
   }

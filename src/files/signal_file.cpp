@@ -116,11 +116,15 @@ bool read_line(FILE* f, std::string& line) {
   return false;
 }
 
+// The rest of the file, at most 1 MiB: far more than 1024 point lines need, so a
+// huge file is read as a short one instead of filling the memory.
 std::string read_rest(FILE* f) {
+  constexpr size_t kLimit = 1 << 20;
   std::string rest;
   char chunk[8192];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) rest.append(chunk, got);
+  while (rest.size() < kLimit && (got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    rest.append(chunk, got);
   return rest;
 }
 
@@ -130,6 +134,7 @@ std::string read_rest(FILE* f) {
 const char* parse_number(const char* p, const char* end, double* value) {
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const char* digits = p + (*p == '+' || *p == '-');
+  if (*digits == '+' || *digits == '-') return nullptr;
   auto result = std::from_chars(digits, end, *value);
   if (result.ptr == digits) return nullptr;
   if (result.ec == std::errc::result_out_of_range) *value = std::strtod(digits, nullptr);

@@ -128,7 +128,7 @@ constexpr SignalField kDecayFields[] = {
     {1, 1, "Time constant     [ 0.001 - 1000 ]   ", " ____._____ s",
      offsetof(SystemParameters, decay_time_constant), 0.001, 1000.0, false},
     {1, 2, "Initial amplitude [ -1000 - 1000 ]   ", "_____._____ V",
-     offsetof(SystemParameters, decay_amplitude), -1000.0, 1000.0, false},
+     offsetof(SystemParameters, decay_amplitude), -1000.0, 1000.0, true},
 };
 constexpr SignalField kSawtoothFields[] = {
     {1, 1, "Frequency     [ 1 - 1000 ]       ", " ____._____ Hz",

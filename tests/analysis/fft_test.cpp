@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/fft.h"
+#include "analysis/fft_paths.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "core/workbench.h"
@@ -141,21 +142,26 @@ TEST(Fft, MatchesTheDirectTransformBothWaysForEverySize) {
 }
 
 TEST(Fft, GivesTheBitsOfTheSpecifiedRecurrenceAndOrderOfOperations) {
-  for (int n : kSizes) {
-    for (int direction : {kForward, kInverse}) {
-      for (bool real_only : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "N = " << n << ", direction " << direction
-                                        << (real_only ? ", real input" : ", complex input"));
-        Signal got = random_signal(n, 7 * n + direction, real_only);
-        // Magnitudes spread over many decades, down to subnormals.
-        for (int i = 0; i < n; i += 5) got.re[i] *= std::ldexp(1.0, -1030 + (i % 9) * 3);
-        Signal want = got;
-        ASSERT_EQ(run_fft(got, direction), 0);
-        literal_fft(n, direction, want.re.data(), want.im.data());
-        EXPECT_EQ(std::memcmp(got.re.data(), want.re.data(), n * sizeof(double)), 0);
-        EXPECT_EQ(std::memcmp(got.im.data(), want.im.data(), n * sizeof(double)), 0);
+  for (bool four_lanes : {true, false}) {
+    const bool previous = fft_allow_four_lanes(four_lanes);
+    for (int n : kSizes) {
+      for (int direction : {kForward, kInverse}) {
+        for (bool real_only : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "N = " << n << ", direction " << direction
+                                          << (real_only ? ", real input" : ", complex input")
+                                          << (four_lanes ? ", four lanes" : ", two lanes"));
+          Signal got = random_signal(n, 7 * n + direction, real_only);
+          // Magnitudes spread over many decades, down to subnormals.
+          for (int i = 0; i < n; i += 5) got.re[i] *= std::ldexp(1.0, -1030 + (i % 9) * 3);
+          Signal want = got;
+          ASSERT_EQ(run_fft(got, direction), 0);
+          literal_fft(n, direction, want.re.data(), want.im.data());
+          EXPECT_EQ(std::memcmp(got.re.data(), want.re.data(), n * sizeof(double)), 0);
+          EXPECT_EQ(std::memcmp(got.im.data(), want.im.data(), n * sizeof(double)), 0);
+        }
       }
     }
+    fft_allow_four_lanes(previous);
   }
 }
 

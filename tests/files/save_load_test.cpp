@@ -89,6 +89,17 @@ TEST_F(SaveLoad, TheCounterDialogSetsTheCounterThatStarExpandsTo) {
   save_binary();
   EXPECT_TRUE(exists("TEST.ffd"));
   EXPECT_EQ(session.file_counter, 42);
+
+  // The load dialog has the same counter dialog, one row higher; nothing is read.
+  start("1#<Enter><dump>7<Enter>");
+  const std::string before = memory_image(1);
+  load_signal();
+  EXPECT_EQ(session.file_counter, 7);
+  EXPECT_EQ(memory_image(1), before);
+  EXPECT_TRUE(error_log().empty());
+  auto rows = dump_rows(0);
+  EXPECT_TRUE(any_row_has(rows, " Load signal to memory "));
+  EXPECT_NE(rows[10].find("Auto increment counter [ 0 - 999 ]"), std::string::npos);
 }
 
 TEST_F(SaveLoad, LoadsAnUpperCaseDosFileThroughTheCounterAndEmptiesTheLabel) {

@@ -38,7 +38,7 @@ void expect_record(int index, int n, const char* description, const std::vector<
   EXPECT_EQ(m.descriptor.domain, 'T');
   EXPECT_EQ(m.descriptor.nb_points, n);
   EXPECT_STREQ(m.descriptor.description, description);
-  EXPECT_EQ(params.generated_length, n);
+  EXPECT_EQ(setting(params.generated_length), n);
   for (int i = 0; i < n; ++i) {
     ASSERT_NEAR(m.re[i], want[i], tolerance) << "point " << i;
     ASSERT_EQ(m.im[i], 0.0) << "point " << i;
@@ -163,16 +163,16 @@ TEST_F(GeneratorDialogTest, TypedValuesGoIntoTheSettingsAndShapeTheRecord) {
   session.active_memory = 1;
   generate_signal();
 
-  EXPECT_EQ(params.adc_bits, 4);
-  EXPECT_EQ(params.sampling_jitter, 10);
-  EXPECT_EQ(params.signal_delay, 0.25);
-  EXPECT_EQ(params.signal_duration, 0.5);
-  EXPECT_EQ(params.remove_dc, 1);
-  EXPECT_EQ(params.window_type, 2);
-  EXPECT_EQ(params.signal_type, 3);
-  EXPECT_EQ(params.isine_max_frequency, 20);
-  EXPECT_EQ(params.isine_phase_position, 0.5);
-  EXPECT_EQ(params.isine_amplitude, 2);
+  EXPECT_EQ(setting(params.adc_bits), 4);
+  EXPECT_EQ(setting(params.sampling_jitter), 10);
+  EXPECT_EQ(setting(params.signal_delay), 0.25);
+  EXPECT_EQ(setting(params.signal_duration), 0.5);
+  EXPECT_EQ(setting(params.remove_dc), 1);
+  EXPECT_EQ(setting(params.window_type), 2);
+  EXPECT_EQ(setting(params.signal_type), 3);
+  EXPECT_EQ(setting(params.isine_max_frequency), 20);
+  EXPECT_EQ(setting(params.isine_phase_position), 0.5);
+  EXPECT_EQ(setting(params.isine_amplitude), 2);
 
   const int n = 256;
   reference::Lcg lcg;
@@ -203,18 +203,18 @@ TEST_F(GeneratorDialogTest, RefusedValuesKeepTheCursorInTheirFieldAndEscKeepsThe
     std::function<void()> check;
   };
   const Case cases[] = {
-      {"<C-PgUp>25<Enter><dump><Esc>", 5, [] { EXPECT_EQ(params.adc_bits, 25); }},
-      {"<C-PgUp><Enter>150<Enter><dump><Esc>", 6, [] { EXPECT_EQ(params.sampling_jitter, 0); }},
-      {"<C-PgUp><Enter><Enter>1.5<Enter><dump><Esc>", 8, [] { EXPECT_EQ(params.signal_delay, 1.5); }},
+      {"<C-PgUp>25<Enter><dump><Esc>", 5, [] { EXPECT_EQ(setting(params.adc_bits), 25); }},
+      {"<C-PgUp><Enter>150<Enter><dump><Esc>", 6, [] { EXPECT_EQ(setting(params.sampling_jitter), 0); }},
+      {"<C-PgUp><Enter><Enter>1.5<Enter><dump><Esc>", 8, [] { EXPECT_EQ(setting(params.signal_delay), 1.5); }},
       // delay 0.75 accepted, then a duration of 0.5 would pass the end of the record
       {"<C-PgUp><Enter><Enter>0.75<Enter>0.5<Enter><dump><Esc>", 9,
        [] {
-         EXPECT_EQ(params.signal_delay, 0.75);
-         EXPECT_EQ(params.signal_duration, 0.5);
+         EXPECT_EQ(setting(params.signal_delay), 0.75);
+         EXPECT_EQ(setting(params.signal_duration), 0.5);
        }},
-      {"<C-PgUp><Enter><Enter><Enter><Enter>x<dump><Esc>", 10, [] { EXPECT_EQ(params.remove_dc, 0); }},
-      {"<Up>7<dump><Esc>", 11, [] { EXPECT_EQ(params.window_type, 7); }},
-      {"9<Enter><dump><Esc>", 12, [] { EXPECT_EQ(params.signal_type, 9); }},
+      {"<C-PgUp><Enter><Enter><Enter><Enter>x<dump><Esc>", 10, [] { EXPECT_EQ(setting(params.remove_dc), 0); }},
+      {"<Up>7<dump><Esc>", 11, [] { EXPECT_EQ(setting(params.window_type), 7); }},
+      {"9<Enter><dump><Esc>", 12, [] { EXPECT_EQ(setting(params.signal_type), 9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -233,8 +233,8 @@ TEST_F(GeneratorDialogTest, ADelayAndDurationThatFitAreAccepted) {
   // 0.25 + 0.75 is exactly 1: accepted, and the form goes on to the type field.
   start("<C-PgUp><Enter><Enter>0.25<Enter>0.75<Enter><Enter><Enter>5<Enter>");
   generate_signal();
-  EXPECT_EQ(params.signal_delay, 0.25);
-  EXPECT_EQ(params.signal_duration, 0.75);
+  EXPECT_EQ(setting(params.signal_delay), 0.25);
+  EXPECT_EQ(setting(params.signal_duration), 0.75);
   std::vector<double> want(512, 0.0);
   for (int i = 128; i < 512; ++i) want[i] = i % 2;
   expect_record(0, 512, "Calibration pattern", want, 0);
@@ -251,24 +251,24 @@ TEST_F(GeneratorDialogTest, NoBitsDiscardsTheJitter) {
     start(c.keys);
     params.adc_bits = 8;
     generate_signal();
-    EXPECT_EQ(params.adc_bits, c.bits);
-    EXPECT_EQ(params.sampling_jitter, c.jitter);
+    EXPECT_EQ(setting(params.adc_bits), c.bits);
+    EXPECT_EQ(setting(params.sampling_jitter), c.jitter);
   }
 }
 
 TEST_F(GeneratorDialogTest, EscInTheSignalFormKeepsWhatWasTypedAndStillComputes) {
   start("<Enter>77<Esc>");
   generate_signal();
-  EXPECT_EQ(params.sin1_frequency, 77);
+  EXPECT_EQ(setting(params.sin1_frequency), 77);
   expect_record(0, 512, "Dual sinus", dual_sine(512, 77, 1, 0, 50, 0.5), 1e-12);
 }
 
 TEST_F(GeneratorDialogTest, ASecondSineWithoutFrequencyLosesItsAmplitude) {
   start("<Enter><Enter><Enter>45<Enter>0<Enter><Enter>");
   generate_signal();
-  EXPECT_EQ(params.sin1_phase, 45);
-  EXPECT_EQ(params.sin2_frequency, 0);
-  EXPECT_EQ(params.sin2_amplitude, 0);
+  EXPECT_EQ(setting(params.sin1_phase), 45);
+  EXPECT_EQ(setting(params.sin2_frequency), 0);
+  EXPECT_EQ(setting(params.sin2_amplitude), 0);
   expect_record(0, 512, "Dual sinus", dual_sine(512, 10, 1, 45, 0, 0), 1e-12);
 }
 
@@ -333,11 +333,11 @@ TEST_F(GeneratorDialogTest, TheNoiseFormShowsItsFieldsAndFillsTheGate) {
         << "row " << line.row << ": " << dump_row(0, line.row);
   }
 
-  EXPECT_EQ(params.noise_type, 2);
-  EXPECT_EQ(params.noise_delay, 0.5);
-  EXPECT_EQ(params.noise_duration, 0.5);
-  EXPECT_EQ(params.noise_mean, -2);
-  EXPECT_EQ(params.noise_sigma, 3);
+  EXPECT_EQ(setting(params.noise_type), 2);
+  EXPECT_EQ(setting(params.noise_delay), 0.5);
+  EXPECT_EQ(setting(params.noise_duration), 0.5);
+  EXPECT_EQ(setting(params.noise_mean), -2);
+  EXPECT_EQ(setting(params.noise_sigma), 3);
   reference::Lcg lcg;
   std::vector<double> want(64, 0.0);
   for (int i = 32; i < 64; ++i) {
@@ -366,7 +366,7 @@ TEST_F(GeneratorDialogTest, NoiseFormRefusalsAndEsc) {
     generate_noise();
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dump_cursor(0).first, c.cursor_row);
-    EXPECT_EQ(params.noise_type, c.noise_type);
+    EXPECT_EQ(setting(params.noise_type), c.noise_type);
     EXPECT_EQ(memory(0).descriptor.nb_points, 32);
     EXPECT_STREQ(memory(0).descriptor.description, c.noise_type == 1 ? "Uniform" : "Gaussian");
   }
@@ -399,7 +399,7 @@ TEST_F(GeneratorDialogTest, TheWindowFormWritesTheChosenWindow) {
     start(c.keys);
     params.current_nb_points = 64;
     generate_window();
-    EXPECT_EQ(params.window_type, c.type);
+    EXPECT_EQ(setting(params.window_type), c.type);
     std::vector<double> want(64);
     for (int i = 0; i < 64; ++i) want[i] = reference::window(c.type, i, 64);
     expect_record(0, 64, c.description, want, 1e-15);
@@ -425,7 +425,7 @@ TEST_F(GeneratorDialogTest, LeavingTheWindowFormWithoutAWindowIsErrorTwentySeven
     EXPECT_NE(dumps[1].find("Code : #27"), std::string::npos) << dumps[1];
     EXPECT_EQ(memory(0).descriptor.domain, '-');
     EXPECT_EQ(memory(0).descriptor.nb_points, 0);
-    EXPECT_EQ(params.generated_length, 512);  // no generation happened
+    EXPECT_EQ(setting(params.generated_length), 512);  // no generation happened
   }
 }
 

@@ -20,6 +20,13 @@
 #include "ui/keyboard.h"
 #include "ui/window.h"
 
+// A settings member by value: the record is packed, so its members are never
+// bound to references (as EXPECT_EQ would).
+template <typename T>
+T setting(T value) {
+  return value;
+}
+
 class GeneratorDialogTest : public testing::Test {
  protected:
   void SetUp() override {

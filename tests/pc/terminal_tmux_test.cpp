@@ -58,10 +58,9 @@ std::string repeated(const std::string& piece, int count) {
 class TmuxProbe {
  public:
   TmuxProbe() {
-    static int serial = 0;
     char pattern[] = "/tmp/corvane-terminal-XXXXXX";
     directory_ = mkdtemp(pattern) ? pattern : "/tmp";
-    socket_ = "corvane-term-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    socket_ = directory_ + "/tmux.socket";
     log_ = directory_ + "/keys.log";
     config_ = directory_ + "/tmux.conf";
     std::ofstream(config_) << "set -g remain-on-exit on\n"
@@ -70,13 +69,14 @@ class TmuxProbe {
   }
   ~TmuxProbe() {
     tmux("kill-server");
+    std::remove(socket_.c_str());
     std::remove(log_.c_str());
     std::remove(config_.c_str());
     rmdir(directory_.c_str());
   }
 
   std::string tmux(const std::string& arguments) {
-    return run("tmux -L " + socket_ + " -f " + config_ + " " + arguments + " 2>&1");
+    return run("tmux -S " + socket_ + " -f " + config_ + " " + arguments + " 2>&1");
   }
 
   // Starts the probe and waits for its "ready PID" line.

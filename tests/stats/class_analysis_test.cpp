@@ -177,8 +177,8 @@ TEST_F(ClassDialog, ShowsTheStudyAndRetrievesTheCountsIntoTheActiveMemory) {
     previous = row;
   }
   EXPECT_EQ(params.class_count, 12);
-  EXPECT_EQ(params.class_lower, -2.5);
-  EXPECT_EQ(params.class_upper, 2.5);
+  EXPECT_EQ(double(params.class_lower), -2.5);
+  EXPECT_EQ(double(params.class_upper), 2.5);
   EXPECT_EQ(params.plot_scale, 'R');
 
   SignalMemory m = memory(1);
@@ -203,8 +203,8 @@ TEST_F(ClassDialog, TheStatisticsScreenProposesTheSignalsOwnRange) {
   double lo = *std::min_element(values.begin(), values.end());
   double hi = *std::max_element(values.begin(), values.end());
   // The fields hold four decimals, so the limits come back rounded to them.
-  EXPECT_NEAR(params.class_lower, lo, 5e-5);
-  EXPECT_NEAR(params.class_upper, hi, 5e-5);
+  EXPECT_NEAR(double(params.class_lower), lo, 5e-5);
+  EXPECT_NEAR(double(params.class_upper), hi, 5e-5);
   auto rows = dump_rows(0);
   EXPECT_GE(row_with(rows, "Number used : 16"), 0);
   EXPECT_GE(row_with(rows, "Lower and upper limits were : " + format("%lf", params.class_lower)), 0);
@@ -233,8 +233,8 @@ TEST_F(ClassDialog, EscapedCountsOutsideTwoTo1024RestoreTheParameters) {
   params.plot_scale = 'D';
   class_analysis();
   EXPECT_EQ(params.class_count, 20);
-  EXPECT_EQ(params.class_lower, -3.0);
-  EXPECT_EQ(params.class_upper, 3.0);
+  EXPECT_EQ(double(params.class_lower), -3.0);
+  EXPECT_EQ(double(params.class_upper), 3.0);
   EXPECT_EQ(params.plot_scale, 'D');
 
   // Esc with five classes: taken as typed although the form would ask for ten.
@@ -250,8 +250,8 @@ TEST_F(ClassDialog, EqualLimitsEndSilently) {
   start("<Enter>1<Enter>1<Enter><Enter>");
   params.plot_scale = 'D';
   class_analysis();
-  EXPECT_EQ(params.class_lower, 1.0);
-  EXPECT_EQ(params.class_upper, 1.0);
+  EXPECT_EQ(double(params.class_lower), 1.0);
+  EXPECT_EQ(double(params.class_upper), 1.0);
   EXPECT_EQ(params.plot_scale, 'D');
 }
 

@@ -106,8 +106,8 @@ TEST_F(MomentsTest, TheReportShowsItsLinesAndStoresTheClassLimits) {
       {24, "Strike any key to continue ...."},
   };
   for (const auto& [row, text] : lines) EXPECT_EQ(rows[row], text) << row;
-  EXPECT_EQ(params.class_lower, 1.0);
-  EXPECT_EQ(params.class_upper, 4.0);
+  EXPECT_EQ(double(params.class_lower), 1.0);
+  EXPECT_EQ(double(params.class_upper), 4.0);
 }
 
 TEST_F(MomentsTest, EveryCountFromTwoOnIsReportedAndFewerRefused) {
@@ -118,15 +118,15 @@ TEST_F(MomentsTest, EveryCountFromTwoOnIsReportedAndFewerRefused) {
   fill(0, x, {}, 'T');
   moments_report();
   EXPECT_EQ(dump_row(0, 0), "Moments of the distribution :");
-  EXPECT_EQ(params.class_lower, -10.0);
-  EXPECT_EQ(params.class_upper, 21.0);
+  EXPECT_EQ(double(params.class_lower), -10.0);
+  EXPECT_EQ(double(params.class_upper), 21.0);
 
   // An empty memory: error 5 and no results screen (no key is waited for).
   start("A");
   params.class_lower = -7.0;
   moments_report();
   EXPECT_NE(error_log().find("#005"), std::string::npos);
-  EXPECT_EQ(params.class_lower, -7.0);
+  EXPECT_EQ(double(params.class_lower), -7.0);
 
   // Eight equal values: error 6, then the results with zero skewness and kurtosis.
   start("A<dump>x");

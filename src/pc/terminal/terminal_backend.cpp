@@ -285,7 +285,13 @@ class TerminalBackend final : public Backend {
     // after ncurses' own start-up strings, which turn it off.
     doupdate();
     send_capability("smkx");
-    if (has_colors() && start_color() == OK) colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+    if (has_colors() && start_color() == OK) {
+      colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+      // Every PC attribute has a pair of its own; pair 0, which ncurses puts the
+      // terminal back to after each update, is then the terminal's own colours
+      // and costs no colour codes to return to.
+      use_default_colors();
+    }
 
     for (int c = 0; c < 256; ++c) {
       wchar_t w = wchar_t(cp437_to_unicode(uint8_t(c)));
