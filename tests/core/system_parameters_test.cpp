@@ -47,27 +47,27 @@ TEST(SystemParameters, DefaultsLieInTheRangesTheirFormsAccept) {
   EXPECT_TRUE(p.noise_type == 1 || p.noise_type == 2);
   EXPECT_GE(p.window_type, 0);
   EXPECT_LE(p.window_type, 4);
-  EXPECT_LE(p.signal_delay + p.signal_duration, 1.0);
-  EXPECT_LE(p.noise_delay + p.noise_duration, 1.0);
-  EXPECT_GE(p.decay_time_constant, 0.001);
-  EXPECT_GE(p.sawtooth_frequency, 1.0);
-  EXPECT_GE(p.adc_bits, 0.0);
-  EXPECT_LE(p.adc_bits, 19.0);
+  EXPECT_LE(double(p.signal_delay) + double(p.signal_duration), 1.0);
+  EXPECT_LE(double(p.noise_delay) + double(p.noise_duration), 1.0);
+  EXPECT_GE(double(p.decay_time_constant), 0.001);
+  EXPECT_GE(double(p.sawtooth_frequency), 1.0);
+  EXPECT_GE(double(p.adc_bits), 0.0);
+  EXPECT_LE(double(p.adc_bits), 19.0);
   EXPECT_GE(p.class_count, 10);
   EXPECT_LE(p.class_count, p.current_nb_points);
-  EXPECT_LT(p.class_lower, p.class_upper);
-  EXPECT_GE(p.baud_rate, 110.0);
-  EXPECT_LE(p.baud_rate, 19200.0);
-  EXPECT_GE(p.wait_ticks, 1.0);
-  EXPECT_LE(p.wait_ticks, 36.0);
+  EXPECT_LT(double(p.class_lower), double(p.class_upper));
+  EXPECT_GE(double(p.baud_rate), 110.0);
+  EXPECT_LE(double(p.baud_rate), 19200.0);
+  EXPECT_GE(double(p.wait_ticks), 1.0);
+  EXPECT_LE(double(p.wait_ticks), 36.0);
   EXPECT_GE(p.signal_source, 1);
   EXPECT_LE(p.signal_source, 11);
   for (uint8_t b : p.reserved) EXPECT_EQ(b, 0);
   // The colour set: dark blue background, light yellow axes, light green first curve.
-  EXPECT_EQ(p.plot.palette[0], 0x2A0000u);
-  EXPECT_EQ(p.plot.palette[1], 0x153F3Fu);
-  EXPECT_EQ(p.plot.palette[2], 0x153F15u);
-  EXPECT_EQ(p.plot.palette[15], 0x3F3F3Fu);
+  EXPECT_EQ(uint32_t(p.plot.palette[0]), 0x2A0000u);
+  EXPECT_EQ(uint32_t(p.plot.palette[1]), 0x153F3Fu);
+  EXPECT_EQ(uint32_t(p.plot.palette[2]), 0x153F15u);
+  EXPECT_EQ(uint32_t(p.plot.palette[15]), 0x3F3F3Fu);
 }
 
 TEST(SystemParameters, UnsafeValuesAreBroughtIntoRange) {
@@ -109,7 +109,7 @@ TEST(SystemParameters, AShortFileLoadsWhatItHolds) {
   EXPECT_EQ(p.active_memory, 1);
   EXPECT_EQ(p.printer_type, 1);
   EXPECT_EQ(p.signal_type, 0);  // beyond the file: the zero start value
-  EXPECT_EQ(p.sin1_frequency, 0.0);
+  EXPECT_EQ(double(p.sin1_frequency), 0.0);
   EXPECT_FALSE(read_parameters_file((dir + "/missing").c_str(), p));
 }
 
