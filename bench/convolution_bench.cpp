@@ -7,6 +7,7 @@
 
 #include "analysis/convolution.h"
 #include "core/session.h"
+#include "core/workbench.h"
 #include "pc/pc.h"
 #include "ui/form.h"
 #include "ui/keyboard.h"
@@ -27,11 +28,7 @@ void fill_time_signal(int index, double frequency) {
 void BM_TimeDomainConvolution1024(benchmark::State& state) {
   pc::start_headless("");
   pc::set_video_mode(3);
-  reset_memories();
-  reset_session();
-  w_reset();
-  k_reset();
-  f_reset();
+  reset_workbench();
   fill_time_signal(0, 17.0);
   fill_time_signal(1, 3.0);
   // The result replaces memory 0; restoring it each time (a 16 KiB copy, small

@@ -13,6 +13,7 @@
 
 #include "core/main_menu.h"
 #include "core/session.h"
+#include "core/workbench.h"
 #include "core/system_parameters.h"
 #include "pc/pc.h"
 #include "ui/keyboard.h"
@@ -23,11 +24,7 @@ extern char** environ;
 static void BM_MainLoopPass(benchmark::State& state) {
   pc::start_headless("");
   pc::set_video_mode(3);
-  reset_memories();
-  reset_session();
-  w_reset();
-  k_reset();
-  params = default_parameters();
+  reset_workbench();
   for (auto _ : state) {
     k_addkey('B');  // a key the menu does not list: status screen and menu again
     main_loop_pass();

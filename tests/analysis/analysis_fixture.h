@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/convolution.h"
+#include "support/headless_test.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "core/workbench.h"
@@ -27,50 +28,8 @@
 
 using Points = std::vector<std::complex<double>>;
 
-class AnalysisTest : public testing::Test {
+class AnalysisTest : public HeadlessTest {
  protected:
-  void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/corvane-analysis-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratch_dir_ = pattern;
-    std::filesystem::current_path(scratch_dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_dir_);
-    std::filesystem::remove_all(scratch_dir_);
-  }
-
-  // Starts the headless PC on a key script and resets every piece of state.
-  void start(const char* keys) {
-    dumps.clear();
-    pc::start_headless(keys, collect_dump, &dumps);
-    pc::set_video_mode(3);
-    reset_memories();
-    reset_session();
-    w_reset();
-    k_reset();
-    f_reset();
-    params = default_parameters();
-    reset_normalisation_answer();
-    k_set_safe_point(check_floating_point);
-    std::feclearexcept(FE_ALL_EXCEPT);
-  }
-
-  // Rows of one screen dump (the heading line dropped, trailing blanks cut).
-  std::vector<std::string> dump_rows(size_t index) const {
-    std::vector<std::string> rows;
-    if (index >= dumps.size()) return rows;
-    std::istringstream in(dumps[index]);
-    std::string line;
-    std::getline(in, line);  // "=== screen ..."
-    while (std::getline(in, line)) rows.push_back(line);
-    return rows;
-  }
-  bool dump_contains(size_t index, const std::string& text) const {
-    return index < dumps.size() && dumps[index].find(text) != std::string::npos;
-  }
-
   static void fill(int index, const Points& points, char domain) {
     SignalMemory m = memory(index);
     for (size_t i = 0; i < points.size(); ++i) {
@@ -94,13 +53,6 @@ class AnalysisTest : public testing::Test {
     }
   }
 
-  std::vector<std::string> dumps;
-
- private:
-  static void collect_dump(const char* text, void* context) {
-    static_cast<std::vector<std::string>*>(context)->push_back(text);
-  }
-  std::filesystem::path previous_dir_, scratch_dir_;
 };
 
 // A test signal of n complex points that no two tests share by accident.

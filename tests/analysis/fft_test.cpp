@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/fft.h"
+#include "support/headless_test.h"
 #include "analysis/fft_paths.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
@@ -230,32 +231,8 @@ TEST(Fft, RefusesBadCountsAndDirectionsBeforeChangingAnything) {
 
 // ---- The domain operations and the Fourier submenu, on the headless PC -------
 
-class DomainTest : public testing::Test {
+class DomainTest : public HeadlessTest {
  protected:
-  void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/corvane-fft-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratch_dir_ = pattern;
-    std::filesystem::current_path(scratch_dir_);  // "zqerror.log" lands here
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_dir_);
-    std::filesystem::remove_all(scratch_dir_);
-  }
-  void start(const char* keys) {
-    dumps.clear();
-    pc::start_headless(
-        keys, [](const char* text, void* to) { static_cast<std::vector<std::string>*>(to)->push_back(text); },
-        &dumps);
-    pc::set_video_mode(3);
-    reset_memories();
-    reset_session();
-    w_reset();
-    k_reset();
-    f_reset();
-    params = default_parameters();
-  }
   static void fill(int index, const Signal& s, char domain, const char* description) {
     SignalMemory m = memory(index);
     std::copy(s.re.begin(), s.re.end(), m.re);
@@ -270,10 +247,6 @@ class DomainTest : public testing::Test {
     return {std::vector<double>(m.re, m.re + n), std::vector<double>(m.im, m.im + n)};
   }
 
-  std::vector<std::string> dumps;
-
- private:
-  std::filesystem::path previous_dir_, scratch_dir_;
 };
 
 TEST_F(DomainTest, ConvertingTransformsTheActiveMemoryAndSwapsItsDomain) {

@@ -18,6 +18,7 @@
 
 #include "core/session.h"
 #include "core/system_parameters.h"
+#include "support/headless_test.h"
 #include "core/workbench.h"
 #include "files/label.h"
 #include "pc/pc.h"
@@ -26,54 +27,8 @@
 #include "ui/keyboard.h"
 #include "ui/window.h"
 
-class WorkbenchTest : public testing::Test {
+class WorkbenchTest : public HeadlessTest {
  protected:
-  void SetUp() override {
-    previous_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/corvane-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_dir_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  // Starts the headless PC on a key script and resets the whole program state;
-  // signal files live in the scratch directory.
-  void start(const std::string& keys) {
-    dumps.clear();
-    pc::start_headless(keys.c_str(), collect_dump, &dumps);
-    pc::set_video_mode(3);
-    reset_memories();
-    reset_session();
-    w_reset();
-    k_reset();
-    f_reset();
-    params = default_parameters();
-    params.data_path[0] = '\0';
-    reset_label_buffer();
-    reset_sigma_memory();
-    k_set_safe_point(check_floating_point);
-    std::feclearexcept(FE_ALL_EXCEPT);
-  }
-
-  // Rows of one screen dump, the heading line dropped (UTF-8, trailing blanks cut).
-  std::vector<std::string> dump_rows(size_t index) const {
-    std::vector<std::string> rows;
-    if (index >= dumps.size()) return rows;
-    std::istringstream in(dumps[index]);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) rows.push_back(line);
-    return rows;
-  }
-  std::string dump_row(size_t index, size_t row) const {
-    auto rows = dump_rows(index);
-    return row < rows.size() ? rows[row] : std::string();
-  }
-
   static std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -105,12 +60,4 @@ class WorkbenchTest : public testing::Test {
     return image;
   }
 
-  std::vector<std::string> dumps;
-  std::filesystem::path dir_;
-
- private:
-  static void collect_dump(const char* text, void* context) {
-    static_cast<std::vector<std::string>*>(context)->push_back(text);
-  }
-  std::filesystem::path previous_dir_;
 };
