@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +46,6 @@ static void BM_StartAndQuitProcess(benchmark::State& state) {
   if (chdir(dir.c_str()) != 0) return;
   setenv("CORVANE_DISPLAY", "headless", 1);
   setenv("CORVANE_KEYS", "keys.txt", 1);
-  long peak_kib = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -60,15 +58,22 @@ static void BM_StartAndQuitProcess(benchmark::State& state) {
       break;
     }
     int status;
-    rusage usage;
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the program did not end with status 0");
       break;
     }
-    if (usage.ru_maxrss > peak_kib) peak_kib = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+  // The peak memory of one such run, measured by the probe (see probe/peak_rss.cpp).
+  std::string probe = std::string(CORVANE_PEAK_RSS_BINARY) + " " + CORVANE_BINARY +
+                      " -l >/dev/null 2>peak.txt";
+  if (std::system(probe.c_str()) == 0) {
+    std::FILE* f = std::fopen("peak.txt", "r");
+    long peak_kib = 0;
+    if (f && std::fscanf(f, "%ld", &peak_kib) == 1)
+      state.counters["peak_rss_MiB"] = static_cast<double>(peak_kib) / 1024.0;
+    if (f) std::fclose(f);
+  }
 }
 BENCHMARK(BM_StartAndQuitProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
