@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/main_menu.h"
+#include "core/startup.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "core/workbench.h"
@@ -14,9 +15,6 @@
 #include "ui/keyboard.h"
 #include "ui/window.h"
 
-namespace {
-
-// Parses the switch word; false when it holds a character other than m, x, l.
 bool parse_switches(int argc, char** argv) {
   session.no_mouse = 0;
   if (argc < 2) return true;
@@ -34,6 +32,8 @@ bool parse_switches(int argc, char** argv) {
     session.macro_run_delay = static_cast<int32_t>(std::strtol(argv[2], nullptr, 10));
   return true;
 }
+
+namespace {
 
 // Runs the macro of a function key; the macro player is not in this build.
 void function_key_pressed(uint16_t) {}
@@ -54,6 +54,7 @@ void start_display() {
 
 void shut_down() {
   session.hooks_installed = 0;  // the clock-tick hook goes with the macro recorder
+  params.active_memory = session.active_memory;
   save_parameters();
   con_print("\nYou quit now ZQ. Bye !");
   pc::exit_program(0);

@@ -150,6 +150,10 @@ TEST_F(Workbench, TheSettingsComeBackUnchangedButForTheStartUpValues) {
   p.adc_present = 1;
   p.plot.has_mouse = 0;
   EXPECT_EQ(std::memcmp(&q, &p, sizeof p), 0);
+
+  // The record keeps the active memory of the session that wrote it.
+  EXPECT_EQ(run_program(dir_, "-l", "MQY").status, 0);
+  EXPECT_EQ(read_file(dir_ + "/SYSPAR.FFT")[2], '\x01');
 }
 
 TEST_F(Workbench, CommandModeRunsCommandsAndLeavesWithSme) {
