@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -207,8 +208,27 @@ class TerminalBackend final : public Backend {
 
   void stop(int status, const Screen& screen) override {
     (void)status;
-    (void)screen;
+    bool shown = running();
     restore();
+    // The PC screen stays as it was at the end; the terminal's normal screen
+    // comes back instead, so the last line written (the farewell) is repeated there.
+    if (shown && screen.display_ready) write_cursor_row(screen);
+  }
+
+  void write_cursor_row(const Screen& screen) {
+    std::string line;
+    size_t kept = 0;
+    const Cell* row = screen.cells + screen.cursor_row * screen.columns;
+    for (int c = 0; c < screen.columns; ++c) {
+      char bytes[4];
+      line.append(bytes, utf8_encode(cp437_to_unicode(row[c].ch), bytes));
+      if (row[c].ch != ' ' && row[c].ch != 0) kept = line.size();
+    }
+    line.resize(kept);
+    if (line.empty()) return;
+    line += '\n';
+    std::fputs(line.c_str(), options_.out);
+    std::fflush(options_.out);
   }
 
   // Gives the terminal back: the modes it had, the normal screen, the cursor.
