@@ -146,6 +146,14 @@ void strip_carriage_return(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
+// The count is read as "%d\n" reads it, which also passes the blanks that begin
+// the description line. A line of blanks alone (or an empty one) stays the
+// empty description instead of taking the first point line in its place.
+void strip_leading_blanks(std::string& line) {
+  size_t first = line.find_first_not_of(" \t\v\f\r");
+  line.erase(0, first == std::string::npos ? line.size() : first);
+}
+
 bool count_in_range(long n) { return n >= 0 && n <= kMaxPoints; }
 
 // Parses the count line of the ASCII form: an optionally signed decimal number
@@ -197,6 +205,7 @@ int read_ascii(FILE* f, char domain, SignalMemory& target) {
   std::string description;
   if (more) read_line(f, description);
   strip_carriage_return(description);
+  strip_leading_blanks(description);
   set_header(target, domain, description, static_cast<int>(n));
   // The point lines are read as "%le,%le\n" reads them: blanks (line ends
   // included) before each number, a comma between the two; the first line that

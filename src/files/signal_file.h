@@ -24,7 +24,8 @@ enum : int {
 };
 
 // Reads a file of either form ('A' as second byte: ASCII; any other: binary) into
-// `target`: its domain, description (cut at 19 characters) and nb_points, then as
+// `target`: its domain, description (cut at 19 characters; in the ASCII form
+// without the blanks that begin its line) and nb_points, then as
 // many points as the file holds, at most the count; the points a short file lacks
 // keep their old values. The file name is the caller's business.
 int read_signal_file(const char* path, SignalMemory target);

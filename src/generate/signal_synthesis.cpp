@@ -106,7 +106,11 @@ void compute_samples(const SystemParameters& p, int n, double* re) {
       }
       break;
     }
-    default:  // type 0 (and any unknown type): no signal, no draws
+    default:
+      // Type 0 (and a type left outside 0..7 by an Esc) has no signal, but its
+      // points still have sample times: with jitter each takes its deviate, so
+      // the random source runs on as for every type but the calibration pattern.
+      for (int i = 0; i < n; ++i) sample_time(i);
       break;
   }
 }

@@ -15,7 +15,8 @@ const char* signal_description(int type);
 
 // Writes the signal the settings describe into re[0..n-1] (point i at time i/n):
 // the type's samples, the window, the quantisation, the gate, the DC removal.
-// Jitter draws one normal deviate per point from the random source.
+// Jitter draws one normal deviate per point from the random source, for every
+// type but the calibration pattern (type 0 too, though it stays all zero).
 void synthesize_signal(const SystemParameters& p, int n, double* re);
 
 // Quantises re[0..n-1] to 2^bits + 2 levels between its minimum and maximum

@@ -56,8 +56,9 @@ void moments_report() {
   for (int i = 0; i < n; ++i) {
     double x = m.re[i];
     work[i] = x;
-    if (x <= minimum) minimum = x;
-    if (x >= maximum) maximum = x;
+    // "Not greater" and "not less", so that a NaN takes the place as well.
+    if (!(x > minimum)) minimum = x;
+    if (!(x < maximum)) maximum = x;
   }
   Moments r;
   if (moment(work, n, &r) != 0) return;

@@ -23,8 +23,8 @@ void put_text_at(const char* text, int row, int column) {
   pc::Cell* page = pc::text_page(0);
   if (page == nullptr) return;
   // Cells before the page or past its end are never written.
-  const long cells = static_cast<long>(pc::text_columns()) * pc::text_rows();
-  long index = static_cast<long>(kRowStride) * (row - 1) + (column - 1);
+  const long long cells = static_cast<long long>(pc::text_columns()) * pc::text_rows();
+  long long index = static_cast<long long>(kRowStride) * (static_cast<long long>(row) - 1) + column - 1;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p, ++index) {
     if (index >= cells) break;
     if (index >= 0) page[index] = pc::Cell{*p, kConsoleAttr};

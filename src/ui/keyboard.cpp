@@ -31,7 +31,7 @@ struct Keyboard {
   int16_t activation = 1;
   IdleSource idle = nullptr;
   bool idle_running = false;
-  int32_t keystrokes = 0;
+  uint32_t keystrokes = 0;  // unsigned: wraps after 2^32 keys instead of overflowing
   SafePoint safe_point = nullptr;
   bool consumed_in_poll = false;  // the last k_poll gave a key to a hot key
 };
@@ -122,7 +122,7 @@ int k_poll() {
   if (!pc::poll_key(&code)) {
     if (kb.idle != nullptr && !kb.idle_running) {
       kb.idle_running = true;
-      kb.idle(kb.keystrokes, static_cast<int32_t>(w_current()));
+      kb.idle(static_cast<int32_t>(kb.keystrokes), static_cast<int32_t>(w_current()));
       kb.idle_running = false;
     }
     return 0;
@@ -235,7 +235,7 @@ uint16_t k_readraw() {
 
 void k_set_safe_point(SafePoint check) { kb.safe_point = check; }
 
-int32_t k_keystrokes() { return kb.keystrokes; }
+int32_t k_keystrokes() { return static_cast<int32_t>(kb.keystrokes); }
 
 void k_reset() {
   free_hot_keys();

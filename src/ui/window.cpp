@@ -395,8 +395,9 @@ int create_window(int column, int row, int width, int height, const WindowStyle&
   const bool bordered = style.border_type != kNoBorder;
   const int b = bordered ? 1 : 0;
   const int shadow = style.shadowed ? 1 : 0;
-  if (column < b || row < b || column + width + b + shadow > lib.columns ||
-      row + height + b + shadow > lib.rows)
+  // Summed in 64 bits: a caller's huge width or height must not overflow the check.
+  if (column < b || row < b || int64_t{column} + width + b + shadow > lib.columns ||
+      int64_t{row} + height + b + shadow > lib.rows)
     return 18;
   if (width < 1 || height < 1) return 16;
   std::unique_ptr<Window> w(new (std::nothrow) Window);

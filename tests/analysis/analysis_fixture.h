@@ -52,7 +52,46 @@ class AnalysisTest : public HeadlessTest {
       EXPECT_NEAR(got[i].imag(), want[i].imag(), tolerance) << "memory " << index << " point " << i;
     }
   }
+  // The character (UTF-8) shown at a 0-based screen column of a dump row.
+  static std::string cell(const std::string& row, size_t column) {
+    size_t at = 0;
+    for (size_t c = 0; c < column && at < row.size(); ++c) at = next_character(row, at);
+    return at < row.size() ? row.substr(at, next_character(row, at) - at) : std::string(" ");
+  }
+  // The 0-based screen column where text starts in a dump row, or -1.
+  static int column_of(const std::string& row, const std::string& text) {
+    const size_t at = row.find(text);
+    if (at == std::string::npos) return -1;
+    int column = 0;
+    for (size_t i = 0; i < at; i = next_character(row, i)) ++column;
+    return column;
+  }
+  // Checks that a dump shows the single-line frame of a window whose interior
+  // starts at the 0-based screen column and row and has the given size.
+  void expect_window(size_t dump, int column, int row, int width, int height) const {
+    const auto rows = dump_rows(dump);
+    ASSERT_GT(rows.size(), static_cast<size_t>(row + height));
+    EXPECT_EQ(cell(rows[row - 1], column - 1), "\u250C") << rows[row - 1];
+    EXPECT_EQ(cell(rows[row - 1], column + width), "\u2510") << rows[row - 1];
+    EXPECT_EQ(cell(rows[row + height], column - 1), "\u2514") << rows[row + height];
+    EXPECT_EQ(cell(rows[row + height], column + width), "\u2518") << rows[row + height];
+    for (int r = row; r < row + height; ++r) {
+      EXPECT_EQ(cell(rows[r], column - 1), "\u2502") << rows[r];
+      EXPECT_EQ(cell(rows[r], column + width), "\u2502") << rows[r];
+    }
+  }
+  // True when the key script still holds a key nobody read.
+  static bool keys_left() {
+    uint16_t key = 0;
+    return pc::poll_key(&key);
+  }
 
+ private:
+  static size_t next_character(const std::string& text, size_t at) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
+  }
 };
 
 // A test signal of n complex points that no two tests share by accident.

@@ -41,6 +41,9 @@ TEST_F(AnalysisMenuTest, EachKeyRunsItsOperation) {
       {"R ", "CROSSCOR [0] BY [1]"},     {"U<Enter> ", "AUTOCORRELATION"},
       {"P<Enter>  ", "zero"},            {"O<Enter><Esc> ", ""},
       {"E<Esc>H ", "zero"},
+      // E, Esc and H keep the submenu: the next key still reaches it.
+      {"EA ", "ADD : [0] + [1]"},        {"<Esc>A ", "ADD : [0] + [1]"},
+      {"HA ", "ADD : [0] + [1]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -50,6 +53,7 @@ TEST_F(AnalysisMenuTest, EachKeyRunsItsOperation) {
     EXPECT_STREQ(memory(0).descriptor.description, c.description);
     EXPECT_STREQ(memory(1).descriptor.description, "one");
     EXPECT_EQ(session.active_memory, 0);
+    EXPECT_FALSE(keys_left());  // the menu came back after the operation and read the space
   }
 }
 
@@ -72,6 +76,7 @@ TEST_F(AnalysisMenuTest, UnlistedKeysLeave) {
     load();
     analysis_menu();
     EXPECT_STREQ(memory(0).descriptor.description, "zero");
+    EXPECT_TRUE(keys_left());
   }
 }
 

@@ -51,7 +51,7 @@ TEST_F(ArithmeticTest, TwoMemoryOperationsWriteMemory0WithMemory1IntoTheActiveMe
       EXPECT_STREQ(memory(active).descriptor.description, c.description);
       EXPECT_STREQ(memory(1 - active).descriptor.description, active == 0 ? "one" : "zero");
       EXPECT_EQ(memory(active).descriptor.domain, 'F');
-      EXPECT_EQ(memory(active).descriptor.nb_points, 8);
+      EXPECT_EQ(static_cast<int>(memory(active).descriptor.nb_points), 8);
     }
   }
 }
@@ -129,6 +129,8 @@ TEST_F(ArithmeticTest, FactorDialogScalesTheActiveMemory) {
       {"<Esc>", 1.0},                          // Esc uses the value the field holds
       {"10001<Enter><C-Home>3<Enter>", 3.0},   // 10001 is refused, the field stays open
       {"-10000<Enter>", -10000.0},             // the bounds are inclusive
+      {"7<Esc>", 7.0},                         // after Esc the typed value is used,
+      {"20000<Esc>", 20000.0},                 // unchecked: Esc is always accepted
   };
   for (const auto& c : cases) {
     for (int active = 0; active < 2; ++active) {
@@ -158,6 +160,8 @@ TEST_F(ArithmeticTest, FactorDialogLayout) {
   ASSERT_GT(rows.size(), 8u);
   const std::string field = std::string("Scale factor [ -10000 - +10000 ]  ") + "    +1.000000";
   EXPECT_NE(rows[8].find(field), std::string::npos) << rows[8];
+  expect_window(0, 15, 7, 50, 3);
+  EXPECT_EQ(column_of(rows[8], field), 16) << rows[8];
 }
 
 // The complex operator submenu: the active memory is the first operand.

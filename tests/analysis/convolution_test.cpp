@@ -60,7 +60,7 @@ TEST_F(ConvolutionTest, TimeDomainResultsMatchDirectCircularSums) {
         EXPECT_STREQ(memory(active).descriptor.description, c.description);
         EXPECT_STREQ(memory(1 - active).descriptor.description, "");
         EXPECT_EQ(memory(active).descriptor.domain, 'T');
-        EXPECT_EQ(memory(active).descriptor.nb_points, n);
+        EXPECT_EQ(static_cast<int>(memory(active).descriptor.nb_points), n);
       }
     }
   }
@@ -258,6 +258,8 @@ TEST_F(ConvolutionTest, NormalisationAnswerIsRememberedAndShown) {
   for (int run = 0; run < 4; ++run) autocorrelation();
   ASSERT_EQ(dumps.size(), 4u);
   EXPECT_EQ(field_at(0), prompt + "N");
+  expect_window(0, 23, 7, 32, 3);
+  EXPECT_EQ(column_of(dump_rows(0).at(8), prompt), 24);
   EXPECT_EQ(field_at(1), prompt + "Y");
   EXPECT_EQ(field_at(2), prompt + "Y");
   EXPECT_EQ(field_at(3), prompt + "N");

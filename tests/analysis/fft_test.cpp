@@ -249,6 +249,45 @@ class DomainTest : public HeadlessTest {
 
 };
 
+// What the screen and the window library showed as each window closed.
+struct ClosedWindow {
+  int column, row, width, height;
+  std::string screen;
+};
+std::vector<ClosedWindow> closed_windows;
+void record_closed_window(WindowHandle w) {
+  closed_windows.push_back({w_info(w, 17), w_info(w, 18), w_info(w, 2), w_info(w, 3), screen_text()});
+}
+
+TEST_F(DomainTest, TheTransformShowsItsProgressWindowUntilItEnds) {
+  for (int direction : {kForward, kInverse}) {
+    SCOPED_TRACE(testing::Message() << "direction " << direction);
+    start("");
+    closed_windows.clear();
+    w_set_close_hook(record_closed_window);
+    Signal s = random_signal(64, 21);
+    const int16_t result = run_fft(s, direction);
+    Signal refused = random_signal(8, 22);
+    const int16_t bad_direction = run_fft(refused, 0);
+    w_set_close_hook(nullptr);  // the form library installs its own again
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(bad_direction, 3);
+    ASSERT_EQ(closed_windows.size(), 1u);  // one window, and none for the refused call
+    const ClosedWindow& progress = closed_windows[0];
+    EXPECT_EQ(progress.column, 20);
+    EXPECT_EQ(progress.row, 12);
+    EXPECT_EQ(progress.width, 35);
+    EXPECT_EQ(progress.height, 3);
+    // The interior's column 1, row 1 is screen column 21, row 13 (0-based).
+    const std::string text = "FFT in progress ! Please wait ...";
+    const size_t row_start = 13 * (pc::text_columns() + 1);  // rows end with a newline
+    EXPECT_EQ(progress.screen.substr(row_start + 21, text.size()), text) << progress.screen;
+    EXPECT_EQ(w_current(), kNoWindow);
+    EXPECT_EQ(screen_text().find("FFT in progress"), std::string::npos);
+  }
+}
+
 TEST_F(DomainTest, ConvertingTransformsTheActiveMemoryAndSwapsItsDomain) {
   for (int active : {0, 1}) {
     SCOPED_TRACE(testing::Message() << "memory " << active << " active");

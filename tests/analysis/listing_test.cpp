@@ -66,6 +66,9 @@ TEST_F(ListingTest, PagesPauseBeforeEveryIndexEndingIn19) {
   expect_page(3, 59, 63);
   for (size_t d = 0; d < 3; ++d) EXPECT_EQ(dump_rows(d)[24], kPause);
   EXPECT_EQ(dump_rows(3)[24], kLastPause);
+  // The cursor waits behind each pause text; the last one carries 28 blanks.
+  for (size_t d = 0; d < 3; ++d) EXPECT_EQ(dump_cursor(d), std::make_pair(25, 1 + static_cast<int>(kPause.size())));
+  EXPECT_EQ(dump_cursor(3), std::make_pair(25, 1 + static_cast<int>(kLastPause.size()) + 28));
 }
 
 TEST_F(ListingTest, SlashAtThePauseStopsTheListing) {
@@ -99,6 +102,27 @@ TEST_F(ListingTest, FirstPointIsLimitedToTheMemorysOwnPoints) {
   }
 }
 
+// Esc ends the dialog with the value the field holds, unchecked.
+TEST_F(ListingTest, EscInTheFirstPointDialogUsesTheTypedValue) {
+  struct Case {
+    const char* keys;
+    int first;  // -1: nothing listed
+  };
+  const Case cases[] = {{"5<Esc><dump> ", 5}, {"9<Esc><dump> ", -1}, {"<Esc><dump> ", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    load(8);
+    print_memory();
+    ASSERT_EQ(dumps.size(), 1u);
+    if (c.first >= 0) {
+      expect_page(0, c.first, 7);
+    } else {
+      for (int r = 0; r < 24; ++r) EXPECT_EQ(dump_rows(0)[r], "") << r;
+    }
+  }
+}
+
 TEST_F(ListingTest, AnEmptyMemoryAcceptsNoFirstPointAndListsNothing) {
   start("<Enter><Esc><dump> ");
   print_memory();
@@ -116,6 +140,8 @@ TEST_F(ListingTest, FirstPointDialogLayout) {
   ASSERT_GE(dumps.size(), 1u);
   EXPECT_NE(dump_rows(0).at(8).find("First point to print [ 0 - 1023 ]  0   "), std::string::npos)
       << dump_rows(0).at(8);
+  expect_window(0, 19, 7, 42, 3);
+  EXPECT_EQ(column_of(dump_rows(0).at(8), "First point to print"), 20);
 }
 
 TEST_F(ListingTest, EscInAPointWindowKeepsThePointAndEndsTheEditor) {
@@ -129,13 +155,17 @@ TEST_F(ListingTest, EscInAPointWindowKeepsThePointAndEndsTheEditor) {
   EXPECT_NE(rows.at(8).find("Value for point #0010"), std::string::npos) << rows.at(8);
   EXPECT_NE(rows.at(9).find("Real      part      +10.000000"), std::string::npos) << rows.at(9);
   EXPECT_NE(rows.at(10).find("Imaginary part       -2.500000"), std::string::npos) << rows.at(10);
+  expect_window(0, 20, 7, 40, 5);
+  EXPECT_EQ(column_of(rows.at(8), "Value for point #0010"), 21);
+  EXPECT_EQ(column_of(rows.at(9), "Real      part "), 27);
+  EXPECT_EQ(column_of(rows.at(10), "Imaginary part "), 27);
   Points want;
   for (int i = 0; i < 64; ++i) want.emplace_back(i, -i / 4.0);
   want[5] = {3, -4};
   expect_points(0, want, 0.0);
   EXPECT_STREQ(memory(0).descriptor.description, "");
   EXPECT_EQ(memory(0).descriptor.domain, 'T');
-  EXPECT_EQ(memory(0).descriptor.nb_points, 64);
+  EXPECT_EQ(static_cast<int>(memory(0).descriptor.nb_points), 64);
 }
 
 TEST_F(ListingTest, TypedValuesAreStoredUntilEsc) {
@@ -151,6 +181,20 @@ TEST_F(ListingTest, TypedValuesAreStoredUntilEsc) {
     want[3] = {before[3].real(), 0.001};
     expect_points(active, want, 1e-15);
     EXPECT_STREQ(memory(active).descriptor.description, "");
+  }
+}
+
+// Values typed into a point window and then abandoned with Esc are not stored,
+// in either field; the editor stops there.
+TEST_F(ListingTest, ValuesTypedBeforeEscAreDropped) {
+  for (const char* keys : {"3<Enter>99<Esc>", "3<Enter><Enter>-7<Esc>", "3<Enter>1<Enter>2<Up>5<Esc>"}) {
+    SCOPED_TRACE(keys);
+    start(keys);
+    load(8);
+    const Points before = contents(0, 8);
+    edit_memory();
+    expect_points(0, before, 0.0);
+    EXPECT_STREQ(memory(0).descriptor.description, "");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/file_names.h"
 #include "files/label.h"
@@ -122,6 +123,28 @@ TEST_F(SaveLoad, LoadsAnUpperCaseDosFileThroughTheCounterAndEmptiesTheLabel) {
   EXPECT_STREQ(label_buffer, "");
   label_memory();  // Enter keeps the empty proposal
   EXPECT_STREQ(m.descriptor.description, "");
+}
+
+TEST_F(SaveLoad, TheDescriptionFieldProposesTheChosenMemorysDescription) {
+  // Enter keeps the proposal; a '#' name saves nothing but leaves the chosen
+  // memory's description in the label buffer.
+  start("1KEEP<Enter><dump><Enter>" "0#<Enter>3<Enter>");
+  fill(0, kRampRe, kRampIm, 'T', "Zero's label");
+  fill(1, kRampRe, kRampIm, 'T', "Ramp");
+  save_binary();
+  EXPECT_TRUE(any_row_has(dump_rows(0), "Description : Ramp"));
+  EXPECT_EQ(read_file("KEEP.ffd"), kBinaryRamp);
+  EXPECT_STREQ(memory(1).descriptor.description, "Ramp");
+  EXPECT_STREQ(label_buffer, "Ramp");
+
+  std::strcpy(memory(0).descriptor.file_name, "ZERO");
+  const std::string before = memory_image(0);
+  save_binary();
+  EXPECT_EQ(session.active_memory, 0);
+  EXPECT_EQ(session.file_counter, 3);
+  EXPECT_STREQ(label_buffer, "Zero's label");
+  EXPECT_EQ(memory_image(0), before);
+  EXPECT_EQ(find_matching_files("*.ffd"), std::vector<std::string>{"KEEP.ffd"});
 }
 
 TEST_F(SaveLoad, AfterASaveTheLabelDialogProposesTheDescriptionSaved) {

@@ -135,6 +135,29 @@ TEST_F(SignalFile, LongDescriptionsAreCutAndUnknownFormLettersReadAsBinary) {
   expect_ramp('T');
 }
 
+TEST_F(SignalFile, TheAsciiCountReadPassesTheBlanksThatBeginTheDescription) {
+  struct Case {
+    const char* line;
+    const char* description;
+  } cases[] = {
+      {"   Lead", "Lead"}, {"\tTab in", "Tab in"}, {"Trail  ", "Trail  "},
+      {"", ""},           {"  \t ", ""},          {" \r", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    write_file("DESC.ffd", std::string("TA\n1\n") + c.line + "\n+1.500000e+00,-2.000000e+00\n");
+    ASSERT_EQ(read_signal_file("DESC.ffd", memory(0)), kSignalLoaded);
+    EXPECT_STREQ(memory(0).descriptor.description, c.description);
+    EXPECT_EQ(memory(0).descriptor.nb_points, 1);
+    EXPECT_EQ(memory(0).re[0], 1.5);
+    EXPECT_EQ(memory(0).im[0], -2.0);
+  }
+  // The binary form keeps the line as it stands.
+  write_file("DESCB.ffd", bytes("TB  Lead\n\x00\x00"));
+  ASSERT_EQ(read_signal_file("DESCB.ffd", memory(0)), kSignalLoaded);
+  EXPECT_STREQ(memory(0).descriptor.description, "  Lead");
+}
+
 TEST_F(SignalFile, ShortFilesLoadWhatTheyHold) {
   // Binary cut after two real parts and three bytes of the third.
   write_file("CUT.ffd", kBinaryRamp.substr(0, 5 + 4 + 16 + 3));

@@ -154,21 +154,32 @@ TEST(SignalSynthesis, SquareWaveEdgeRatios) {
   }
 }
 
-TEST(SignalSynthesis, NoneAndCalibrationPatternUseNoDraws) {
-  for (int type : {0, 5}) {
-    SCOPED_TRACE(testing::Message() << "type " << type);
+TEST(SignalSynthesis, WithJitterNoneDrawsADeviatePerPointAndTheCalibrationPatternNone) {
+  struct Case {
+    int type;
+    std::vector<double> want;
+    int deviates;  // taken from the random source
+  };
+  const Case cases[] = {
+      {0, std::vector<double>(8, 0.0), 8},
+      {5, {0, 1, 0, 1, 0, 1, 0, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
     Settings p = reference::plain_settings(8);
-    p.signal_type = static_cast<int16_t>(type);
+    p.signal_type = static_cast<int16_t>(c.type);
     p.sampling_jitter = 40;
     reset_random_source();
-    const std::vector<double> re = synthesize(p, 8);
-    if (type == 0) {
-      EXPECT_EQ(re, std::vector<double>(8, 0.0));
-    } else {
-      EXPECT_EQ(re, (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1}));
-    }
-    EXPECT_EQ(random_draw(), 41);  // still the first draw after start
+    EXPECT_EQ(synthesize(p, 8), c.want);
+    reference::Lcg lcg;
+    for (int k = 0; k < c.deviates; ++k) lcg.deviate();
+    EXPECT_EQ(random_draw(), lcg.draw());
   }
+  // Without jitter type 0 takes no draw.
+  Settings p = reference::plain_settings(8);
+  reset_random_source();
+  EXPECT_EQ(synthesize(p, 8), std::vector<double>(8, 0.0));
+  EXPECT_EQ(random_draw(), 41);  // the first draw after start
 }
 
 TEST(SignalSynthesis, JitterDisplacesEverySampleByAFreshDeviate) {

@@ -138,6 +138,35 @@ TEST_F(MomentsTest, EveryCountFromTwoOnIsReportedAndFewerRefused) {
   EXPECT_EQ(dump_row(0, 11), "Maximum            : -7.500e-01");
 }
 
+TEST_F(MomentsTest, TheExtremesTakeEveryValueNotBeyondThemFromTheLimits) {
+  // A value takes the minimum when it is not greater than it and the maximum
+  // when it is not less, starting from 1e10 and -1e10: a NaN takes both places
+  // until an ordinary value follows, and values beyond the limits leave them.
+  struct Case {
+    std::vector<double> values;
+    double minimum, maximum;
+  } cases[] = {
+      {{2.0, NAN, 5.0, 3.0}, 3.0, 5.0},
+      {{4.0, 1.0, NAN}, NAN, NAN},
+      {{2e10, 3e10}, 1e10, 3e10},
+      {{-2e10, -3e10}, -3e10, -1e10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values.size());
+    start("AA");  // the floating-point report a NaN may raise, then the closing key
+    fill(0, c.values, {}, 'T');
+    moments_report();
+    const double minimum = params.class_lower, maximum = params.class_upper;
+    if (std::isnan(c.minimum)) {
+      EXPECT_TRUE(std::isnan(minimum));
+      EXPECT_TRUE(std::isnan(maximum));
+    } else {
+      EXPECT_EQ(minimum, c.minimum);
+      EXPECT_EQ(maximum, c.maximum);
+    }
+  }
+}
+
 TEST_F(MomentsTest, TheStatisticsSubmenuDispatchesItsKeys) {
   // M toggles, S opens the sigma submenu (S sums there, space leaves it), D runs
   // the moments of the empty memory 1 (error 5), space leaves.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "pc/pc.h"
 
@@ -60,6 +62,14 @@ TEST_F(ConsoleTest, PutTextAtNeverWritesPastThePage) {
   EXPECT_EQ(at(1, 1).ch, '.');
   put_text_at("ab", 1, 0);  // column 0 would start one cell before the page
   EXPECT_EQ(at(0, 0).ch, 'b');
+  // Positions far outside the page write nothing at all.
+  std::vector<pc::Cell> before(pc::text_page(0), pc::text_page(0) + 2000);
+  struct Far { int row, column; } far[] = {{INT_MIN, 1}, {INT_MAX, 1}, {1, INT_MAX}, {0, INT_MIN}};
+  for (const Far& f : far) {
+    SCOPED_TRACE(testing::Message() << f.row << "," << f.column);
+    put_text_at("QRS", f.row, f.column);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(at(0, i).ch, before[i].ch) << i;
+  }
 }
 
 TEST_F(ConsoleTest, PutTextAtDoesNothingInGraphicsModes) {
@@ -88,6 +98,21 @@ TEST_F(ConsoleTest, SetCursorIgnoresColumnsBeyondTheMode) {
   pc::get_cursor(0, &r, &c);
   EXPECT_EQ(r, 24);
   EXPECT_EQ(c, 79);
+}
+
+TEST_F(ConsoleTest, CursorGoesToTheActivePageAndTextToPage0) {
+  pc::set_active_page(1);
+  set_cursor(3, 4);
+  put_text_at("P", 2, 2);
+  int r, c;
+  pc::get_cursor(1, &r, &c);
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(c, 3);
+  pc::get_cursor(0, &r, &c);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(at(0, 81).ch, 'P');
+  EXPECT_EQ(at(1, 81).ch, ' ');
 }
 
 TEST_F(ConsoleTest, ClearScreenBlanksEveryRowAndHomesTheCursor) {

@@ -177,6 +177,35 @@ TEST_F(FormEditing, EditedNumberFieldsReadBack) {
   }
 }
 
+TEST_F(FormEditing, FirstKeyClearsAFloatFieldToItsFill) {
+  // "_.___" holding 0.5: the first key clears the field to the fill its
+  // f_setfloat class gives (blanks with blank-pad, zeros without).
+  struct Case {
+    int blank_pad;
+    const char* data;   // f_getstring afterwards
+    const char* shown;  // the template area as drawn at the end
+  } cases[] = {
+      {kEnable, "7", "7.   "},
+      {kDisable, "7000", "7.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blank_pad);
+    start("7<Enter>");
+    WindowHandle w = w_open(1, 1, 70, 3);
+    FieldHandle f = create_field("Value ", "_.___");
+    f_append(w, 1, 1, f);
+    f_setfloat(f, 0.5, c.blank_pad, kDisable);
+    EXPECT_EQ(f_batch(w, kNoField), 13);
+    EXPECT_EQ(text_of(f), c.data);
+    EXPECT_DOUBLE_EQ(f_getfloat(f), 7.0);
+    // Screen row = window 1 + field 1; column = window 1 + field 1 + prompt 6.
+    const pc::Cell* row = pc::text_page(0) + 2 * pc::text_columns() + 8;
+    std::string shown;
+    for (int i = 0; i < 5; ++i) shown += static_cast<char>(row[i].ch);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 TEST_F(FormEditing, PointJumpMovesTheTypedDigitsBeforeThePoint) {
   // "2", ".", "5" into "_____.___": four blanks, '2', the point, '5', two blanks.
   start("2.5<Enter>");
@@ -253,7 +282,7 @@ struct FormCase {
   const char* keys;
   int protected_field;  // -1 none
   int needs_key_field;  // -1 none
-  int start_field;      // -1: start with the null handle
+  int start_field;      // -1: start with the null handle, -2: with a field not in the window
   const char* data[3];
   int end_key;
 };
@@ -283,6 +312,7 @@ TEST_F(FormEditing, MovesBetweenFieldsAndEndKeys) {
       {"up stops at a protected first", "<Up>", 0, -1, -1, {"", "", ""}, 0x4800},
       {"start field", "x<Enter>", -1, -1, 2, {"", "", "x"}, 13},
       {"protected start field starts on the first", "x<Enter><Enter><Enter>", 1, -1, 1, {"x", "", ""}, 13},
+      {"foreign start field starts on the first", "x<Enter><Enter><Enter>", -1, -1, -2, {"x", "", ""}, 13},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,7 +325,9 @@ TEST_F(FormEditing, MovesBetweenFieldsAndEndKeys) {
     }
     if (c.protected_field >= 0) f_protect(f[c.protected_field], kEnable);
     if (c.needs_key_field >= 0) f_return(f[c.needs_key_field], 1);
-    EXPECT_EQ(f_batch(w, c.start_field >= 0 ? f[c.start_field] : kNoField), c.end_key);
+    const FieldHandle foreign = f_create("Other ", "___");  // never appended
+    const FieldHandle start = c.start_field >= 0 ? f[c.start_field] : c.start_field == -2 ? foreign : kNoField;
+    EXPECT_EQ(f_batch(w, start), c.end_key);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(text_of(f[i]), c.data[i]) << "field " << i;
   }
 }
@@ -360,6 +392,21 @@ TEST_F(FormEditing, RefusedLeaveKeepsEditingAndTheStartClear) {
     EXPECT_EQ(text_of(f), "x");
     EXPECT_EQ(validated_keys, c.asked);
   }
+}
+
+TEST_F(FormEditing, FilledLastPlaceholderAsksTheValidationWithTheTypedKey) {
+  // The refused automatic leave keeps the cursor on the last placeholder: 'd'
+  // overwrites 'c' and leaves again.
+  start("abcd");
+  validated_keys.clear();
+  refuse_once_count = 0;
+  WindowHandle w = w_open(1, 1, 40, 3);
+  FieldHandle f = f_create("Name ", "___");
+  f_append(w, 1, 1, f);
+  f_validate(f, refuse_first_time, 0);
+  EXPECT_EQ(f_batch(w, kNoField), 'd');
+  EXPECT_EQ(text_of(f), "abd");
+  EXPECT_EQ(validated_keys, (std::vector<int>{'c', 'd'}));
 }
 
 TEST_F(FormEditing, ValidationInCharacterModeTakesOnlyAcceptedCharacters) {

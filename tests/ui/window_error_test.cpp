@@ -137,6 +137,8 @@ TEST_F(WindowErrorTest, CodeIsPrintedModulo100AndUnknownCodesShowCode0) {
       {67, "Error 67 detected", "Unrecognized Error"},
       {137, "Error 37 detected", "Unrecognized Error"},
       {0, "Error 00 detected", "Unrecognized Error"},
+      // The longest message makes the box wider than the question line.
+      {61, "Error 61 detected", "This function does not apply to a control of the supplied type"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -4,6 +4,7 @@
 // form library uses.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ TEST_F(WindowTest, PositionAndSizeChecks) {
       {1, 1, 77, 22, 0, 1, 0},
       {5, 5, 0, 3, 0, 0, 16},
       {5, 5, 3, 0, 0, 0, 16},
+      {1, 1, INT_MAX, 3, 0, 0, 18},  // sizes too big to add up in 32 bits still report 18
+      {1, 1, 3, INT_MAX, 0, 0, 18},
+      {INT_MAX, 1, 3, 3, 0, 0, 18},
+      {1, INT_MAX, 3, 3, 0, 1, 18},
+      {-1, 0, 5, 5, -1, 0, 18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.column << "," << c.row << " " << c.width << "x" << c.height
