@@ -21,7 +21,8 @@ namespace {
 
 struct FileChoice {
   int memory;
-  std::string name;  // expanded base name, at most eight characters
+  std::string name;      // expanded base name, at most eight characters
+  std::string replaced;  // the existing file the user agreed to overwrite, if any
 };
 
 // Edits the memory field until it holds 0 or 1; that memory becomes the active
@@ -74,8 +75,10 @@ bool overwrite_confirmed() {
 }
 
 // Edits the file-name field and returns the name as typed. On save, a name whose
-// file exists is kept only when the user confirms the overwrite.
-std::optional<std::string> ask_name(WindowHandle w, bool confirm_overwrite) {
+// file exists is kept only when the user confirms the overwrite; `replaced` then
+// names that file (found without regard to case, as the old file system did).
+std::optional<std::string> ask_name(WindowHandle w, bool confirm_overwrite,
+                                    std::string* replaced = nullptr) {
   FieldHandle f = create_field("Filename :    ", "________");
   if (f == kNoField) return std::nullopt;
   f_range(f, kClassPrintable);
@@ -84,9 +87,10 @@ std::optional<std::string> ask_name(WindowHandle w, bool confirm_overwrite) {
   while (f_process(w, 26, 1, f) != -1) {
     char text[kMaxBaseName + 1] = "";
     f_getstring(f, text, sizeof text);
-    if (!confirm_overwrite || find_file_case_blind(signal_file_path(text)).empty() ||
-        overwrite_confirmed()) {
+    std::string existing = confirm_overwrite ? find_file_case_blind(signal_file_path(text)) : "";
+    if (existing.empty() || overwrite_confirmed()) {
       name = text;
+      if (replaced) *replaced = existing;
       break;
     }
     f_setbuffer(f, "");
@@ -119,12 +123,15 @@ std::optional<FileChoice> save_dialog() {
   if (index >= 0) {
     std::memcpy(label_buffer, memory(index).descriptor.description, sizeof label_buffer);
     label_buffer[sizeof label_buffer - 1] = '\0';
-    if (auto name = ask_name(w, true)) {
+    std::string replaced;
+    if (auto name = ask_name(w, true, &replaced)) {
       if (name->starts_with('#')) {
         ask_counter(w, 4);
       } else {
         ask_description(w, index);
-        choice = FileChoice{index, *name};
+        // A '*' name is saved under another name than the one asked about.
+        if (name->find('*') != std::string::npos) replaced.clear();
+        choice = FileChoice{index, *name, replaced};
       }
     }
   }
@@ -146,7 +153,7 @@ std::optional<FileChoice> load_dialog() {
       if (name->starts_with('#')) {
         ask_counter(w, 3);
       } else {
-        choice = FileChoice{index, *name};
+        choice = FileChoice{index, *name, {}};
       }
     }
   }
@@ -172,8 +179,14 @@ void save_memory(SignalFormat format) {
   set_file_name(m.descriptor, choice->name);
   std::string path = signal_file_path(choice->name);
   // An empty name would make a hidden ".ffd" that no listing shows: refused.
-  if (choice->name.empty() || write_signal_file(path.c_str(), format, m.descriptor, m.re, m.im) != 0)
+  if (choice->name.empty() || write_signal_file(path.c_str(), format, m.descriptor, m.re, m.im) != 0) {
     report_path_error(26, "I/O Error with file '%s' !", path);
+    return;
+  }
+  // Overwriting a file whose name differs only in case replaces it, as on the
+  // old file system: no stale twin stays for a case-blind load to find.
+  if (!choice->replaced.empty() && choice->replaced != path)
+    std::remove(choice->replaced.c_str());
 }
 
 }  // namespace

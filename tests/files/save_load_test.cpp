@@ -70,10 +70,18 @@ TEST_F(SaveLoad, AnExistingFileIsOverwrittenOnlyWhenConfirmed) {
   EXPECT_TRUE(exists("NEW.ffd"));
   EXPECT_FALSE(exists("TEST.ffd"));
 
-  start("0TEST<Enter>yRamp<Enter>");
+  start("0TEST<Enter>yRamp<Enter>" "0test<Enter>yRamp<Enter>");
   fill(0, kRampRe, kRampIm, 'T', "Ramp");
   save_binary();
   EXPECT_EQ(read_file("TEST.ffd"), kBinaryRamp);
+  // The file overwritten was the upper-case one: it is replaced, not kept beside.
+  EXPECT_FALSE(exists("TEST.FFD"));
+  EXPECT_EQ(find_matching_files("*.ffd"), (std::vector<std::string>{"NEW.ffd", "TEST.ffd"}));
+
+  memory(0).re[0] = 4.0;
+  save_binary();
+  EXPECT_EQ(find_matching_files("*.ffd"), (std::vector<std::string>{"NEW.ffd", "test.ffd"}));
+  EXPECT_EQ(read_file("test.ffd").substr(9, 8), std::string("\0\0\0\0\0\0\x10\x40", 8));  // 4.0
 }
 
 TEST_F(SaveLoad, TheCounterDialogSetsTheCounterThatStarExpandsTo) {
