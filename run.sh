@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Builds the workbench and starts it in a ready working directory (./run by
 # default, or $CORVANE_HOME): a first settings file is written there when none
-# exists. Arguments are passed to the workbench (-m, -l, -x [n]).
+# exists, and the help files when they are missing or older than their source.
+# Arguments are passed to the workbench (-m, -l, -x [n]).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF >/dev/null
-cmake --build "$here/build" -j"$(nproc)" --target corvane corvane-setup >/dev/null
+cmake --build "$here/build" -j"$(nproc)" --target corvane corvane-setup corvane-helpc >/dev/null
 work="${CORVANE_HOME:-$here/run}"
 "$here/build/tools/corvane-setup" "$work" >/dev/null
+# The help files, compiled from help/zq.txt when missing or older than it.
+if [ ! -f "$work/zq.hlp" ] || [ ! -f "$work/zq.hl2" ] || [ "$here/help/zq.txt" -nt "$work/zq.hlp" ]; then
+  "$here/build/tools/corvane-helpc" "$here/help/zq.txt" "$work" >/dev/null
+fi
 cd "$work"
 exec "$here/build/src/corvane" "$@"

@@ -10,6 +10,8 @@
 #include "analysis/fft.h"
 #include "analysis/listing.h"
 #include "automation/error_box.h"
+#include "automation/help.h"
+#include "automation/macro.h"
 #include "files/directory.h"
 #include "files/file_menu.h"
 #include "files/label.h"
@@ -50,9 +52,9 @@ const Operation kSlotOperations[41] = {
     /* 18 CMD */ moments_report, /* 19 CCA */ class_analysis, /* 20 CAD */ memory_add, /* 21 CSB */ memory_sub,
     /* 22 CMP */ memory_mul, /* 23 CDV */ divide_memories, /* 24 CMF */ memory_factor, /* 25 CCV */ convolution,
     /* 26 CCR */ cross_correlation, /* 27 CAR */ autocorrelation, /* 28 CDC */ deconvolution, /* 29 CFT */ convert_domain,
-    /* 30 XAD */ nullptr, /* 31 SLM */ nullptr, /* 32 ... */ nullptr, /* 33 XUT */ nullptr,
-    /* 34 QPR */ nullptr, /* 35 SLB */ label_memory, /* 36 HLP */ nullptr,
-    /* 37 DOS */ nullptr, /* 38 CCP */ complex_operator_menu, /* 39 SUM */ sigma_menu, /* 40 XUM */ nullptr,
+    /* 30 XAD */ nullptr, /* 31 SLM */ toggle_macro_recorder, /* 32 ... */ nullptr, /* 33 XUT */ nullptr,
+    /* 34 QPR */ nullptr, /* 35 SLB */ label_memory, /* 36 HLP */ help_command,
+    /* 37 DOS */ nullptr, /* 38 CCP */ complex_operator_menu, /* 39 SUM */ sigma_menu, /* 40 XUM */ macro_dialog,
 };
 
 void read_command() {

@@ -3,6 +3,7 @@
 
 #include "analysis/analysis_menu.h"
 #include "analysis/fft.h"
+#include "automation/macro.h"
 #include "core/command_mode.h"
 #include "files/file_menu.h"
 #include "files/label.h"
@@ -38,6 +39,7 @@ const MenuEntry kMainMenu[] = {
     {'M', toggle_active_memory},
     {'C', enter_command_mode},
     {'L', label_memory},
+    {'E', macro_dialog},
     {'H', open_main_help},
 };
 

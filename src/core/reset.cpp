@@ -2,6 +2,7 @@
 #include <cfenv>
 
 #include "analysis/convolution.h"
+#include "automation/macro.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "core/workbench.h"
@@ -23,6 +24,7 @@ void reset_workbench() {
   reset_random_source();
   reset_label_buffer();
   reset_sigma_memory();
+  reset_macros();
   k_set_safe_point(check_floating_point);
   std::feclearexcept(FE_ALL_EXCEPT);
 }

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "automation/error_box.h"
+#include "automation/help.h"
+#include "automation/macro.h"
 #include "core/main_menu.h"
 #include "core/startup.h"
 #include "core/session.h"
@@ -35,12 +38,10 @@ bool parse_switches(int argc, char** argv) {
 
 namespace {
 
-// Runs the macro of a function key; the macro player is not in this build.
-void function_key_pressed(uint16_t) {}
-
+// F1 to F10, alone and with Shift, Ctrl and Alt, each run their macro file.
 void install_function_keys() {
-  for (int code = 0x3B00; code <= 0x4400; code += 0x100) k_activate(code, function_key_pressed, kNoWindow);
-  for (int code = 0x5400; code <= 0x7100; code += 0x100) k_activate(code, function_key_pressed, kNoWindow);
+  for (int code = 0x3B00; code <= 0x4400; code += 0x100) k_activate(code, function_key_macro, kNoWindow);
+  for (int code = 0x5400; code <= 0x7100; code += 0x100) k_activate(code, function_key_macro, kNoWindow);
 }
 
 void start_display() {
@@ -53,7 +54,8 @@ void start_display() {
 }
 
 void shut_down() {
-  session.hooks_installed = 0;  // the clock-tick hook goes with the macro recorder
+  if (session.hooks_installed) remove_macro_clock_hook();
+  session.hooks_installed = 0;
   params.active_memory = session.active_memory;
   save_parameters();
   con_print("\nYou quit now ZQ. Bye !");
@@ -79,6 +81,9 @@ int run_workbench(int argc, char** argv) {
   load_parameters();
   if (params.window_scheme >= 0) d_setscheme(params.window_scheme);
   session.hooks_installed = 1;
+  install_macro_clock_hook();
+  error_box_hooks.stop_macro = stop_macro;
+  error_box_hooks.open_help = help_viewer;
   clear_screen();
   // Floating-point exceptions stay masked; their flags are tested at safe points.
   std::feclearexcept(FE_ALL_EXCEPT);
@@ -104,6 +109,7 @@ int run_workbench(int argc, char** argv) {
   // The instrument interface is reported present; the acquisition comes later.
   params.adc_present = 1;
   session.last_key = 'Q';
+  if (session.macro_start) run_startup_macro();
   install_function_keys();
   params.plot.has_mouse = 0;  // a terminal has no mouse
   main_loop();

@@ -2,6 +2,7 @@
 // shape, and the memory toggle.
 #include <cstdio>
 
+#include "automation/help.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "core/workbench.h"
@@ -42,7 +43,4 @@ void show_menu(const char* const* texts, int count) {
 
 void toggle_active_memory() { session.active_memory = session.active_memory == 0 ? 1 : 0; }
 
-void open_help(const char* topic) {
-  // The help viewer is not part of this build yet: the (H) keys do nothing.
-  (void)topic;
-}
+void open_help(const char* topic) { help_viewer(topic); }

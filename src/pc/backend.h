@@ -43,7 +43,16 @@ class Backend {
   virtual void tone(int frequency_hz, int duration_ticks) = 0;
   // The program ends with `status`; the screen as it is last.
   virtual void stop(int status, const Screen& screen) = 0;
+  // Runs a child program (argv[0] first, null-terminated) and waits for it. The
+  // terminal backend hands the terminal over for the run and takes it back after;
+  // the default (headless) gives the child /dev/null as input and output. Returns
+  // the child's exit status, or -1 with errno set when it could not be started.
+  virtual int run_child(const char* path, const char* const* argv);
 };
+
+// Spawns a child program and waits for it, ignoring interrupt and quit meanwhile;
+// `quiet` gives it /dev/null as standard input and output. Result as run_child.
+int spawn_and_wait(const char* path, const char* const* argv, bool quiet);
 
 // The backends, made by the virtual PC at start.
 Backend* make_headless_backend(const char* key_script, DumpSink sink, void* context);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -259,5 +260,20 @@ void tone(int frequency_hz, int duration_ticks) {
 void beep() { tone(0, 0); }
 
 int beep_count() { return beeps; }
+
+// ---- Child programs -----------------------------------------------------------
+
+int run_program(const char* path, const char* const* argv) {
+  if (!path || !argv) {
+    errno = EINVAL;
+    return -1;
+  }
+  return backend ? backend->run_child(path, argv) : spawn_and_wait(path, argv, false);
+}
+
+int run_shell(const char* command) {
+  const char* argv[] = {"sh", "-c", command ? command : "", nullptr};
+  return run_program("/bin/sh", argv);
+}
 
 }  // namespace pc

@@ -118,4 +118,13 @@ void tone(int frequency_hz, int duration_ticks);
 void beep();
 int beep_count();  // beeps and tones so far (tests)
 
+// ---- Child programs (the DOS command processor and program execution) --------
+
+// Runs a command line through the command processor (/bin/sh -c) and waits for
+// it, the terminal handed over meanwhile. Returns its exit status, or -1 with
+// errno set when the command processor could not be started.
+int run_shell(const char* command);
+// Runs a program (argv[0] first, null-terminated) and waits for it; as run_shell.
+int run_program(const char* path, const char* const* argv);
+
 }  // namespace pc

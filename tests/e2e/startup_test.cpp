@@ -186,3 +186,47 @@ TEST_F(Workbench, UnknownCommandsReportError3) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key words of a macro file: 16-bit little-endian.
+std::string macro_words(std::initializer_list<uint16_t> words) {
+  std::string bytes;
+  for (uint16_t w : words) {
+    bytes += static_cast<char>(w & 0xFF);
+    bytes += static_cast<char>(w >> 8);
+  }
+  return bytes;
+}
+
+TEST_F(Workbench, TheStartUpMacroAndTheFunctionKeysPlayTheirFiles) {
+  // -x plays "zqauto" before the first prompt: SAM toggles the memory, SME returns to the menu.
+  write_file(dir_ + "/zqauto.mac", macro_words({'S', 'A', 'M', 'S', 'M', 'E'}));
+  // F1 plays "FN01": M toggles the memory back.
+  write_file(dir_ + "/FN01.mac", macro_words({'M'}));
+  // Keys of the script come first, as typed keys do: <ticks> lets the macros play.
+  ProgramRun run = run_program(dir_, "-x", "<ticks 20><dump><F1><ticks 5><dump>QY");
+  EXPECT_EQ(run.status, 0);
+  auto screens = run.screens();
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_EQ(screens[0][19], "Select main menu :");
+  EXPECT_EQ(screens[0][13].substr(63), "(X)");
+  EXPECT_EQ(screens[1][12].substr(63), "(X)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Workbench, HelpOpensOnItsOwnPageAndLeavesTheMenuAsItWas) {
+  // H opens the main menu's page on a second video page; Q leaves the viewer.
+  ProgramRun run = run_program(dir_, "-l", "H<dump>Q<dump>QY");
+  EXPECT_EQ(run.status, 0);
+  auto screens = run.screens();
+  ASSERT_GE(screens.size(), 2u);
+  EXPECT_NE(screens[0][0].find("page=1"), std::string::npos) << screens[0][0];
+  EXPECT_EQ(screens[0][1], "MAIN MENU");
+  EXPECT_EQ(screens[1], kMainMenuScreen);
+}
+
+}  // namespace

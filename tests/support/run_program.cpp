@@ -25,7 +25,9 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 void setup_work_dir(const std::string& dir) {
-  std::string command = std::string(CORVANE_SETUP_BINARY) + " '" + dir + "' >/dev/null";
+  std::string command = std::string(CORVANE_SETUP_BINARY) + " '" + dir + "' >/dev/null && " +
+                        CORVANE_HELPC_BINARY + " '" + CORVANE_SOURCE_DIR + "/help/zq.txt' '" + dir +
+                        "' >/dev/null";
   if (std::system(command.c_str()) != 0) std::abort();
 }
 

@@ -16,7 +16,7 @@ struct ProgramRun {
 
 // A fresh empty directory under /tmp.
 std::string make_temp_dir();
-// Writes a first settings file there with the setup tool.
+// Prepares it as the start command does: a first settings file and the help files.
 void setup_work_dir(const std::string& dir);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

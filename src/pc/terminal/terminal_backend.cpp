@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +214,26 @@ class TerminalBackend final : public Backend {
     // The PC screen stays as it was at the end; the terminal's normal screen
     // comes back instead, so the last line written (the farewell) is repeated there.
     if (shown && screen.display_ready) write_cursor_row(screen);
+  }
+
+  // The child gets the terminal in the modes it had before the workbench took
+  // it; afterwards the workbench's modes come back and the screen is redrawn.
+  int run_child(const char* path, const char* const* argv) override {
+    if (!running()) return spawn_and_wait(path, argv, false);
+    def_prog_mode();
+    if (cursor_visibility_ != 1) curs_set(1);
+    send_capability("rmkx");
+    endwin();
+    int status = spawn_and_wait(path, argv, false);
+    int saved = errno;
+    reset_prog_mode();
+    send_capability("smkx");
+    cursor_visibility_ = -1;  // unknown after the child: set again at the next draw
+    shadow_valid_ = false;
+    clearok(curscr, TRUE);
+    draw();
+    errno = saved;
+    return status;
   }
 
   void write_cursor_row(const Screen& screen) {

@@ -1,0 +1,13 @@
+// The hypertext help viewer: pages of the help text shown on a second video
+// page, links in braces, index, contents, typed topics and the page history;
+// and the help topic prompt of the command mode.
+#pragma once
+
+// Shows the page of `topic` ("M1", "ERR026", any typed name; case does not
+// matter) and returns when the user quits. The workbench screen on the page
+// that was visible before is left untouched.
+void help_viewer(const char* topic);
+
+// The help topic prompt (command HLP): reads a topic in a small dialog and
+// hands it to the viewer.
+void help_command();
