@@ -5,6 +5,7 @@
 #include "analysis/fft.h"
 #include "automation/macro.h"
 #include "core/command_mode.h"
+#include "core/options.h"
 #include "files/file_menu.h"
 #include "files/label.h"
 #include "stats/statistics_menu.h"
@@ -40,6 +41,9 @@ const MenuEntry kMainMenu[] = {
     {'C', enter_command_mode},
     {'L', label_memory},
     {'E', macro_dialog},
+    {'O', options_form},
+    {'D', dos_command},
+    {'U', user_task},
     {'H', open_main_help},
 };
 
