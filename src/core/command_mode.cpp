@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "acquire/acquisition.h"
 #include "analysis/arithmetic.h"
 #include "analysis/convolution.h"
 #include "analysis/fft.h"
@@ -49,11 +50,11 @@ const Operation kSlotOperations[41] = {
     /* 4 GSM */ generate_signal, /* 5 GNM */ generate_noise, /* 6 GWM */ generate_window, /* 7 PLM */ nullptr,
     /* 8 PAM */ nullptr, /* 9 PTM */ print_memory, /* 10 SAM */ toggle_active_memory,
     /* 11 SME */ leave_command_mode, /* 12 SDM */ overwrite_domain, /* 13 SGM */ nullptr,
-    /* 14 SOP */ options_form, /* 15 SAC */ nullptr, /* 16 EAM */ edit_memory, /* 17 MSM */ copy_memory,
+    /* 14 SOP */ options_form, /* 15 SAC */ acquisition_setup, /* 16 EAM */ edit_memory, /* 17 MSM */ copy_memory,
     /* 18 CMD */ moments_report, /* 19 CCA */ class_analysis, /* 20 CAD */ memory_add, /* 21 CSB */ memory_sub,
     /* 22 CMP */ memory_mul, /* 23 CDV */ divide_memories, /* 24 CMF */ memory_factor, /* 25 CCV */ convolution,
     /* 26 CCR */ cross_correlation, /* 27 CAR */ autocorrelation, /* 28 CDC */ deconvolution, /* 29 CFT */ convert_domain,
-    /* 30 XAD */ nullptr, /* 31 SLM */ toggle_macro_recorder, /* 32 ... */ nullptr, /* 33 XUT */ user_task,
+    /* 30 XAD */ acquire_waveform, /* 31 SLM */ toggle_macro_recorder, /* 32 ... */ nullptr, /* 33 XUT */ user_task,
     /* 34 QPR */ nullptr, /* 35 SLB */ label_memory, /* 36 HLP */ help_command,
     /* 37 DOS */ dos_command, /* 38 CCP */ complex_operator_menu, /* 39 SUM */ sigma_menu, /* 40 XUM */ macro_dialog,
 };

@@ -1,6 +1,7 @@
 // The main menu: one upper-cased key per operation, and the exit question.
 #include "core/main_menu.h"
 
+#include "acquire/acquisition.h"
 #include "analysis/analysis_menu.h"
 #include "analysis/fft.h"
 #include "automation/macro.h"
@@ -44,6 +45,7 @@ const MenuEntry kMainMenu[] = {
     {'O', options_form},
     {'D', dos_command},
     {'U', user_task},
+    {'R', realtime_adc_menu},
     {'H', open_main_help},
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "acquire/acquisition.h"
 #include "automation/error_box.h"
 #include "automation/help.h"
 #include "automation/macro.h"
@@ -54,6 +55,7 @@ void start_display() {
 }
 
 void shut_down() {
+  if (params.adc_present) adc_close();
   if (session.hooks_installed) remove_macro_clock_hook();
   session.hooks_installed = 0;
   params.active_memory = session.active_memory;
@@ -106,8 +108,8 @@ int run_workbench(int argc, char** argv) {
   }
   if (session.macro_start) session.menu_mode = 0;
   con_print("\n\n");
-  // The instrument interface is reported present; the acquisition comes later.
-  params.adc_present = 1;
+  params.adc_present = static_cast<int16_t>(adc_probe());
+  if (!params.adc_present) report_error(2, "ADC functions not supported.");
   session.last_key = 'Q';
   if (session.macro_start) run_startup_macro();
   install_function_keys();

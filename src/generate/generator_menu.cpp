@@ -1,6 +1,7 @@
 // The generation submenu (main-menu key G): signal, noise and window
 // generation, domain conversion, the memory toggle and help. The real-time ADC
 // submenu and the plots join it later.
+#include "acquire/acquisition.h"
 #include "analysis/fft.h"
 #include "core/workbench.h"
 #include "generate/generator.h"
@@ -36,7 +37,10 @@ void generator_menu() {
       case 'H':
         open_help("M4");
         break;
-      default:  // R, P and E: the real-time ADC and the plots are not here yet
+      case 'R':
+        realtime_adc_menu();
+        break;
+      default:  // P and E: the plots are not here yet
         break;
     }
     check_floating_point();

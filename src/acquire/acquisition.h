@@ -1,0 +1,17 @@
+// The acquisition of a waveform from the PM97 instrument: the interface probe
+// and close of start-up and shutdown, the real-time ADC submenu (main-menu key
+// R, generation submenu R), its set-up form (command SAC) and the acquisition
+// itself (command XAD), which fills the active memory with 512 points.
+// The instrument is on the serial device named by CORVANE_SERIAL ("/dev/ttyS0"
+// by default).
+#pragma once
+
+// The start-up probe: 1, the interface is present (whether the device opens is
+// found out by each acquisition).
+int adc_probe();
+// The shutdown of the interface: nothing is left open between acquisitions.
+void adc_close();
+
+void realtime_adc_menu();
+void acquisition_setup();
+void acquire_waveform();

@@ -1,0 +1,282 @@
+// The acquisition end to end against a fake PM97 on a pseudo-terminal: the
+// commands in order, the record in the active memory (512 points, the window,
+// domain 'T', the trace's name), the trigger restart, errors 33 and 34 with
+// the memory left as it was, the set-up form and the real-time ADC submenu.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acquire/acquisition.h"
+#include "core/session.h"
+#include "core/system_parameters.h"
+#include "fake_pm97.h"
+#include "support/headless_test.h"
+#include "support/screen.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string samples() {
+  std::string s;
+  for (int k = 0; k < 512; ++k) s += static_cast<char>(128 + std::lround(100 * std::sin(2 * kPi * k / 64)));
+  s[5] = ',';
+  return s;
+}
+
+std::string checksum_of(const std::string& bytes) {
+  unsigned sum = 0;
+  for (unsigned char c : bytes) sum += c;
+  return std::string(1, static_cast<char>(sum % 256));
+}
+
+// The block as the instrument sends it after its acknowledge: offset 0.5,
+// scale 0.02 per count, 1 ms between samples.
+std::string block() {
+  const std::string s = samples();
+  return "0#Channel A trace,x,y,0.5,z,0.02,0.001,p,q," + s + checksum_of(s);
+}
+
+double acquired(int k) { return (static_cast<unsigned char>(samples()[k]) - 128) * 0.02 - 0.5; }
+
+// Hanning and Blackman as their formulas give them, u running from -1 to 1 - 2/n.
+double window_at(int type, int i, int n) {
+  const double u = (static_cast<double>(i) / n - 0.5) * 2.0;
+  if (type == 1) return (std::cos(kPi * u) + 1.0) / 2.0;
+  return 0.42 + 0.5 * std::cos(kPi * u) + 0.08 * std::cos(2.0 * kPi * u);
+}
+
+class AcquisitionTest : public HeadlessTest {
+ protected:
+  void begin(const std::string& keys) {
+    start(keys);
+    params.baud_rate = 9600;
+    params.wait_ticks = 2;
+    params.signal_source = 3;
+    params.window_type = 0;
+    params.current_nb_points = 64;
+    params.generated_length = 64;
+    params.adc_present = 1;
+    // Both memories hold a marked record, so an unchanged memory shows.
+    for (int i = 0; i < 2; ++i) {
+      SignalMemory m = memory(i);
+      for (int k = 0; k < 1024; ++k) m.re[k] = m.im[k] = 1000.0 + i;
+      set_description(m.descriptor, "before");
+      m.descriptor.domain = 'F';
+      m.descriptor.nb_points = 64;
+    }
+  }
+  // The instrument: '0' to everything, the block after it for the query.
+  static std::string good(const std::string& command) {
+    return command.rfind("QW", 0) == 0 ? block() : "0";
+  }
+  std::string error_log() const {
+    std::ifstream in("zqerror.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void expect_unchanged(int index) {
+    const SignalMemory m = memory(index);
+    EXPECT_STREQ(m.descriptor.description, "before");
+    EXPECT_EQ(m.descriptor.domain, 'F');
+    EXPECT_EQ(m.descriptor.nb_points, 64);
+    for (int k = 0; k < 1024; ++k) ASSERT_EQ(m.re[k], 1000.0 + index) << k;
+  }
+  FakePm97 fake;
+};
+
+TEST_F(AcquisitionTest, GoodBlockFillsTheActiveMemoryAndReturnsTheInstrumentTo1200) {
+  ASSERT_TRUE(fake.ready());
+  fake.answer(good);
+  begin("N");
+  session.active_memory = 1;
+  acquire_waveform();
+  fake.stop();
+
+  const std::vector<std::string> want = {"PC09600,N,8,1\r", "QW103\r", "PC1200,n,8,1\r"};
+  EXPECT_EQ(fake.commands(), want);
+  const SignalMemory m = memory(1);
+  EXPECT_EQ(m.descriptor.domain, 'T');
+  EXPECT_EQ(m.descriptor.nb_points, 512);
+  EXPECT_STREQ(m.descriptor.description, "Channel A trace");
+  for (int k = 0; k < 512; ++k) {
+    ASSERT_DOUBLE_EQ(m.re[k], acquired(k)) << k;
+    ASSERT_EQ(m.im[k], 0.0) << k;
+  }
+  const double length = params.generated_length;
+  EXPECT_DOUBLE_EQ(length, 1000.0);
+  EXPECT_EQ(params.current_nb_points, 512);
+  expect_unchanged(0);
+  EXPECT_NE(screen_text().find("Acquisition is occuring ! Please wait ..."), std::string::npos);
+  EXPECT_NE(screen_text().find("Restart PM97 trigger ? [ Y,N ]"), std::string::npos);
+  EXPECT_EQ(error_log(), "");
+}
+
+TEST_F(AcquisitionTest, WindowIsMultipliedIntoTheRecord) {
+  for (int type : {1, 4}) {
+    SCOPED_TRACE(testing::Message() << "window " << type);
+    FakePm97 instrument;
+    ASSERT_TRUE(instrument.ready());
+    instrument.answer(good);
+    begin("n");
+    params.window_type = static_cast<int16_t>(type);
+    acquire_waveform();
+    instrument.stop();
+    const SignalMemory m = memory(0);
+    for (int k = 0; k < 512; ++k) ASSERT_NEAR(m.re[k], acquired(k) * window_at(type, k, 512), 1e-12) << k;
+    // The record starts and ends near zero.
+    EXPECT_NEAR(m.re[0], 0.0, 1e-12);
+    EXPECT_LT(std::fabs(m.re[511]), 0.01);
+  }
+}
+
+TEST_F(AcquisitionTest, TriggerRestartIsSentOnYesAndItsFailureKeepsTheRecordUnwindowed) {
+  const struct {
+    const char* keys;
+    bool at_answered;
+    bool reported;
+  } cases[] = {{"Y", true, false}, {"yA", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakePm97 instrument;
+    ASSERT_TRUE(instrument.ready());
+    const bool answered = c.at_answered;
+    instrument.answer([answered](const std::string& command) {
+      if (command == "AT\r") return answered ? std::string("0") : std::string();
+      return good(command);
+    });
+    std::remove("zqerror.log");
+    begin(c.keys);
+    params.window_type = 1;
+    acquire_waveform();
+    instrument.stop();
+    const std::vector<std::string> want = {"PC09600,N,8,1\r", "QW103\r", "AT\r", "PC1200,n,8,1\r"};
+    EXPECT_EQ(instrument.commands(), want);
+    EXPECT_EQ(error_log().find("#034") != std::string::npos, c.reported);
+    EXPECT_STREQ(memory(0).descriptor.description, "Channel A trace");
+    const double w = c.reported ? 1.0 : window_at(1, 100, 512);
+    EXPECT_DOUBLE_EQ(memory(0).re[100], acquired(100) * w);
+  }
+}
+
+TEST_F(AcquisitionTest, FailedExchangesReportTheirErrorAndLeaveTheMemory) {
+  const std::string bad_sum = [] {
+    std::string b = block();
+    b.back() = static_cast<char>(b.back() + 1);
+    return b;
+  }();
+  const std::string short_block = block().substr(0, 300);
+  const struct {
+    const char* what;
+    std::string pc_reply, qw_reply;
+    int error;
+    bool queried;
+  } cases[] = {
+      {"no answer at all", "", "", 33, false},
+      {"baud-rate command refused", "1", "", 34, false},
+      {"query not answered", "0", "", 33, true},
+      {"query refused", "0", "?", 34, true},
+      {"checksum one off", "0", bad_sum, 34, true},
+      {"block cut short", "0", short_block, 34, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePm97 instrument;
+    ASSERT_TRUE(instrument.ready());
+    const std::string pc_reply = c.pc_reply, qw_reply = c.qw_reply;
+    instrument.answer([pc_reply, qw_reply](const std::string& command) {
+      if (command == "PC09600,N,8,1\r") return pc_reply;
+      if (command.rfind("QW", 0) == 0) return qw_reply;
+      return std::string();
+    });
+    std::remove("zqerror.log");
+    begin("A");
+    params.window_type = 2;
+    acquire_waveform();
+    instrument.stop();
+    std::vector<std::string> want = {"PC09600,N,8,1\r"};
+    if (c.queried) want.push_back("QW103\r");
+    want.push_back("PC1200,n,8,1\r");
+    EXPECT_EQ(instrument.commands(), want);
+    char number[8];
+    std::snprintf(number, sizeof number, "#%03d", c.error);
+    const std::string log = error_log();
+    EXPECT_NE(log.find(number), std::string::npos) << log;
+    EXPECT_NE(log.find(c.error == 33 ? "PM97 does not answer." : "I/O Communication error with PM97."),
+              std::string::npos)
+        << log;
+    expect_unchanged(0);
+    expect_unchanged(1);
+    EXPECT_EQ(params.current_nb_points, 512);
+  }
+}
+
+TEST_F(AcquisitionTest, NoSerialDeviceIsALineWithoutAnInstrument) {
+  begin("A");
+  setenv("CORVANE_SERIAL", "/nonexistent/corvane-serial", 1);
+  acquire_waveform();
+  EXPECT_NE(error_log().find("#033"), std::string::npos);
+  expect_unchanged(0);
+  EXPECT_EQ(params.current_nb_points, 512);
+}
+
+TEST_F(AcquisitionTest, SetupFormShowsTheSettingsAndStoresWhatIsTyped) {
+  begin("<dump>2<Up><Up><Up>4800<Enter>5<Enter><Enter>7<Enter>");
+  params.window_type = 3;
+  params.signal_source = 11;
+  params.baud_rate = 19200;
+  params.wait_ticks = 18;
+  acquisition_setup();
+  ASSERT_GE(dumps.size(), 1u);
+  const std::vector<std::string> rows = dump_rows(0);
+  auto row_has = [&](int row, const std::string& text) {
+    return row < static_cast<int>(rows.size()) && rows[row].find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(row_has(3, "\u2500 PM97 Acquisition Setup \u2500"));
+  EXPECT_TRUE(row_has(5, "   Window     Source"));
+  EXPECT_TRUE(row_has(17, "11            Memory  8"));
+  EXPECT_TRUE(row_has(6, " 0 None                    Baudrate     19200 "));
+  EXPECT_TRUE(row_has(7, "Channel A    Waitticks  :   18 "));
+  EXPECT_TRUE(row_has(9, "Channel A\u00B1B  Window type   :  3 "));
+  EXPECT_TRUE(row_has(10, "Temp    1    Signal source : 11 "));
+  EXPECT_EQ(params.window_type, 2);
+  EXPECT_EQ(params.signal_source, 7);
+  const double baud = params.baud_rate, wait = params.wait_ticks;
+  EXPECT_EQ(baud, 4800.0);
+  EXPECT_EQ(wait, 5.0);
+}
+
+TEST_F(AcquisitionTest, SetupFormRefusesValuesOutsideTheirRanges) {
+  // 5 is no window: refused, and 4 then taken; 12 is no source, 0 neither.
+  begin("5<BS>4" "12<Enter><BS><BS>0<Enter><BS>9<Enter>");
+  params.window_type = 0;
+  params.signal_source = 1;
+  acquisition_setup();
+  EXPECT_EQ(params.window_type, 4);
+  EXPECT_EQ(params.signal_source, 9);
+}
+
+TEST_F(AcquisitionTest, SubmenuRefusesWithoutTheInterfaceAndRunsItsKeys) {
+  begin("A");
+  params.adc_present = 0;
+  realtime_adc_menu();
+  EXPECT_NE(error_log().find("#002"), std::string::npos);
+  EXPECT_NE(error_log().find("ADC functions not supported."), std::string::npos);
+
+  begin("<dump>M<dump>Q ");
+  const int beeps = pc::beep_count();
+  realtime_adc_menu();
+  ASSERT_GE(dumps.size(), 2u);
+  EXPECT_EQ(dump_row(0, 18), "Select Real Time ADC submenu :");
+  EXPECT_EQ(dump_row(0, 19), "signal_(A)cquisition   (S)etup_ADC            (M)emory");
+  EXPECT_EQ(dump_row(0, 20), "(E)xecute_an_autoplot  (P)erform_a_plot       (C)onvert_to_other_domain");
+  EXPECT_EQ(dump_row(0, 21), "setup_for_(G)raphics");
+  EXPECT_EQ(session.active_memory, 1);
+  EXPECT_EQ(pc::beep_count(), beeps + 1);  // Q is no key of the menu
+  EXPECT_EQ(adc_probe(), 1);
+}
+
+}  // namespace
