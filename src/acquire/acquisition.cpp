@@ -18,6 +18,7 @@
 #include "generate/generator_support.h"
 #include "generate/window_formulas.h"
 #include "pc/pc.h"
+#include "plot/memory_plots.h"
 #include "ui/console.h"
 #include "ui/form.h"
 #include "ui/keyboard.h"
@@ -188,9 +189,14 @@ void realtime_adc_menu() {
         open_help("M9");
         break;
       case 'E':
+        plot_memories(0);
+        break;
       case 'P':
+        plot_memories(1);
+        break;
       case 'G':
-        break;  // the memory plots and the plot setup join here when they exist
+        setup_graph();
+        break;
       default:
         con_print("\a");
         break;

@@ -6,6 +6,7 @@
 #include "analysis/convolution.h"
 #include "analysis/listing.h"
 #include "core/workbench.h"
+#include "plot/memory_plots.h"
 #include "ui/keyboard.h"
 
 void analysis_menu() {
@@ -30,7 +31,7 @@ void analysis_menu() {
       case 'U': autocorrelation(); break;
       case 'P': print_memory(); break;
       case 'O': edit_memory(); break;
-      case 'E': break;  // the autoplot arrives with the memory plots
+      case 'E': plot_memories(0); break;
       case 'M': toggle_active_memory(); break;
       case 'H': open_help("M5"); break;
       case key::kEsc: break;

@@ -13,17 +13,18 @@
 #include "automation/error_box.h"
 #include "automation/help.h"
 #include "automation/macro.h"
+#include "core/options.h"
+#include "core/session.h"
+#include "core/workbench.h"
 #include "files/directory.h"
 #include "files/file_menu.h"
 #include "files/label.h"
 #include "files/save_load.h"
 #include "generate/generator.h"
+#include "plot/memory_plots.h"
 #include "stats/class_analysis.h"
 #include "stats/moments.h"
 #include "stats/sigma_memory.h"
-#include "core/options.h"
-#include "core/session.h"
-#include "core/workbench.h"
 #include "ui/console.h"
 #include "ui/form.h"
 #include "ui/window.h"
@@ -47,9 +48,9 @@ void divide_memories() { memory_div(); }
 using Operation = void (*)();
 const Operation kSlotOperations[41] = {
     /* 0 LSM */ load_signal, /* 1 SSA */ save_ascii, /* 2 SSB */ save_binary, /* 3 DIR */ list_signal_files,
-    /* 4 GSM */ generate_signal, /* 5 GNM */ generate_noise, /* 6 GWM */ generate_window, /* 7 PLM */ nullptr,
-    /* 8 PAM */ nullptr, /* 9 PTM */ print_memory, /* 10 SAM */ toggle_active_memory,
-    /* 11 SME */ leave_command_mode, /* 12 SDM */ overwrite_domain, /* 13 SGM */ nullptr,
+    /* 4 GSM */ generate_signal, /* 5 GNM */ generate_noise, /* 6 GWM */ generate_window, /* 7 PLM */ plot_with_dialog,
+    /* 8 PAM */ plot_autoplot, /* 9 PTM */ print_memory, /* 10 SAM */ toggle_active_memory,
+    /* 11 SME */ leave_command_mode, /* 12 SDM */ overwrite_domain, /* 13 SGM */ setup_graph,
     /* 14 SOP */ options_form, /* 15 SAC */ acquisition_setup, /* 16 EAM */ edit_memory, /* 17 MSM */ copy_memory,
     /* 18 CMD */ moments_report, /* 19 CCA */ class_analysis, /* 20 CAD */ memory_add, /* 21 CSB */ memory_sub,
     /* 22 CMP */ memory_mul, /* 23 CDV */ divide_memories, /* 24 CMF */ memory_factor, /* 25 CCV */ convolution,

@@ -7,12 +7,13 @@
 #include "automation/macro.h"
 #include "core/command_mode.h"
 #include "core/options.h"
-#include "files/file_menu.h"
-#include "files/label.h"
-#include "stats/statistics_menu.h"
-#include "generate/generator.h"
 #include "core/session.h"
 #include "core/workbench.h"
+#include "files/file_menu.h"
+#include "files/label.h"
+#include "generate/generator.h"
+#include "plot/memory_plots.h"
+#include "stats/statistics_menu.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
 
@@ -36,6 +37,7 @@ const MenuEntry kMainMenu[] = {
     {'I', file_menu},
     {'G', generator_menu},
     {'A', analysis_menu},
+    {'P', plot_menu},
     {'F', fourier_menu},
     {'T', statistics_menu},
     {'M', toggle_active_memory},

@@ -10,11 +10,14 @@
 #include "automation/help.h"
 #include "automation/macro.h"
 #include "core/main_menu.h"
-#include "core/startup.h"
+#include "core/options.h"
 #include "core/session.h"
+#include "core/startup.h"
 #include "core/system_parameters.h"
 #include "core/workbench.h"
 #include "pc/pc.h"
+#include "plot/colour_setup.h"
+#include "stats/class_graph.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
 #include "ui/window.h"
@@ -86,6 +89,8 @@ int run_workbench(int argc, char** argv) {
   install_macro_clock_hook();
   error_box_hooks.stop_macro = stop_macro;
   error_box_hooks.open_help = help_viewer;
+  graphic_colour_setup = colour_setup;
+  install_class_graph();
   clear_screen();
   // Floating-point exceptions stay masked; their flags are tested at safe points.
   std::feclearexcept(FE_ALL_EXCEPT);

@@ -5,6 +5,7 @@
 #include "analysis/fft.h"
 #include "core/workbench.h"
 #include "generate/generator.h"
+#include "plot/memory_plots.h"
 #include "ui/keyboard.h"
 
 void generator_menu() {
@@ -40,7 +41,13 @@ void generator_menu() {
       case 'R':
         realtime_adc_menu();
         break;
-      default:  // P and E: the plots are not here yet
+      case 'P':
+        plot_memories(1);
+        break;
+      case 'E':
+        plot_memories(0);
+        break;
+      default:
         break;
     }
     check_floating_point();

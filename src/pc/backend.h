@@ -9,7 +9,9 @@
 
 namespace pc {
 
-// What a backend is shown: the visible page and the hardware cursor.
+// What a backend is shown: the visible page and the hardware cursor. In a
+// graphics mode `cells` is the text layer (ch 0: no text, the raster shows) and
+// `pixels` the raster of palette indices; in text modes `pixels` is null.
 struct Screen {
   const Cell* cells;  // columns x rows, row by row
   int columns;
@@ -22,12 +24,28 @@ struct Screen {
   int cursor_end;
   bool cursor_visible;  // false in graphics modes or when the shape hides it
   bool display_ready;   // false until the first video mode was set
+  const uint8_t* pixels;   // pixel_width x pixel_height, row by row; null in text modes
+  int pixel_width;
+  int pixel_height;
+  const Cell* text_layer;  // the same as cells in a graphics mode, else null
+  const uint32_t* palette; // 16 entries 0x00BBGGRR, 6-bit components; null in text modes
 };
+
+// How one text cell of a graphics screen shows its raster: the colour (palette
+// index) of its upper and of its lower half, each the most frequent pixel other
+// than entry 0 in that half (0 when it has none), so that thin lines stay visible.
+struct HalfBlocks {
+  int upper;
+  int lower;
+};
+HalfBlocks half_blocks_of(const Screen& screen, int row, int column);
 
 class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool is_terminal() const { return false; }
+  // Text rows the display can show at most; 0 when it has no limit (headless).
+  virtual int display_rows() const { return 0; }
   // Shows the screen; a backend draws only what changed since the last call.
   virtual void present(const Screen& screen) = 0;
   // The screen as it is when a key is asked for (headless dumps show it).

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "pc/backend.h"
+#include "pc/graphics.h"
 
 namespace pc {
 namespace {
@@ -47,6 +48,22 @@ Screen current_screen() {
   // A start line with bit 5 set hides the cursor, as on the PC.
   s.cursor_visible = !is_graphics_mode(hw.mode) && !(hw.cursor_start & 0x20);
   s.display_ready = hw.display_ready;
+  s.pixels = nullptr;
+  s.pixel_width = s.pixel_height = 0;
+  s.text_layer = nullptr;
+  s.palette = nullptr;
+  if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
+    // A graphics screen is its raster with the text layer over it.
+    GraphicsConfig config = g_config();
+    s.pixels = g_pixels();
+    s.pixel_width = config.width;
+    s.pixel_height = config.height;
+    s.text_layer = g_text_layer();
+    s.palette = g_palette_entries();
+    s.cells = s.text_layer;
+    s.columns = config.text_columns;
+    s.rows = config.text_rows;
+  }
   return s;
 }
 
@@ -80,6 +97,7 @@ void start_headless(const char* key_script, DumpSink sink, void* context) {
 
 void reset() {
   hw = Hardware{};
+  graphics_surface_release();
   for (int p = 0; p < kTextPages; ++p) clear_page(p, 7);
   key_tap = nullptr;
   beeps = 0;
@@ -104,6 +122,9 @@ void set_video_mode(int mode) {
     clear_page(p, 7);
     hw.cursor_row[p] = hw.cursor_column[p] = 0;
   }
+  // The graphics surface exists only in the graphics modes.
+  if (is_graphics_mode(mode)) graphics_surface_setup(mode, -1);
+  else graphics_surface_release();
   if (mode == 7) {
     hw.cursor_start = 11;
     hw.cursor_end = 12;
@@ -215,6 +236,8 @@ void console_write(const char* text) {
     }
   }
 }
+
+int display_text_rows() { return backend ? backend->display_rows() : 0; }
 
 void present() {
   if (backend) backend->present(current_screen());

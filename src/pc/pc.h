@@ -75,6 +75,9 @@ void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr
 // goes to the host's standard output instead.
 void console_write(const char* text);
 
+// Text rows the display can show at most (a terminal's height); 0: no limit.
+int display_text_rows();
+
 // Brings the display up to date with the visible page and the cursor. Called by
 // the keyboard wait and the tick waits; cheap when nothing changed.
 void present();

@@ -40,9 +40,10 @@ TEST_F(AnalysisMenuTest, EachKeyRunsItsOperation) {
       {"V ", "CONVOL [0] WITH [1]"},     {"D ", "DECONV : [0] BY [1]"},
       {"R ", "CROSSCOR [0] BY [1]"},     {"U<Enter> ", "AUTOCORRELATION"},
       {"P<Enter>  ", "zero"},            {"O<Enter><Esc> ", ""},
-      {"E<Esc>H ", "zero"},
-      // E, Esc and H keep the submenu: the next key still reaches it.
-      {"EA ", "ADD : [0] + [1]"},        {"<Esc>A ", "ADD : [0] + [1]"},
+      {"EQ<Esc>H ", "zero"},
+      // E (the autoplot, left with Q), Esc and H keep the submenu: the next key still
+      // reaches it.
+      {"EQA ", "ADD : [0] + [1]"},       {"<Esc>A ", "ADD : [0] + [1]"},
       {"HA ", "ADD : [0] + [1]"},
   };
   for (const auto& c : cases) {

@@ -50,3 +50,26 @@ TEST(SignalWorkflow, TheTransformTurnsTheMemoryIntoItsSpectrumAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SignalWorkflow, TheAutoplotDrawsTheMemoryAndQuitsBackToTheSubmenu) {
+  std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  ProgramRun run = run_program(dir, "-l", "GS<Enter><Enter><Enter><Enter><Enter><Enter>E<dump>Q<dump> QY");
+  EXPECT_EQ(run.status, 0);
+  auto screens = run.screens();
+  ASSERT_GE(screens.size(), 2u);
+  // Headless, the highest graphics mode with the most rows: 640 x 480 with 60 rows.
+  EXPECT_EQ(screens[0][0], "=== screen mode=18 rows=60 columns=80 page=0 cursor=1,1");
+  EXPECT_EQ(screens[0][1], "ZQ Y_scale : R Dual sinus");
+  EXPECT_NE(screens[0][47].find("0.000      102.200     204.400     306.600     408.800     511.000"),
+            std::string::npos) << screens[0][47];
+  EXPECT_EQ(screens[0][60],
+            "(H)ardcopy, (C)ursor, (Z)oom, (G)rid, (R)efresh, new_(S)cales, (E)xt., (Q)uit.");
+  EXPECT_NE(screens[0][6].find("\xE2\x96\x88"), std::string::npos);  // the curve, in blocks
+  EXPECT_EQ(screens[1][0].substr(0, 20), "=== screen mode=3 ro");
+  EXPECT_EQ(screens[1][19], "Select Generation submenu :");
+}
+
+}  // namespace

@@ -65,6 +65,13 @@ TEST_F(TerminalSession, ShowsTheMenuTakesKeysAndSaysGoodbyeOnTheRestoredTerminal
   pane = wait_for("-       (X)\n");
   EXPECT_NE(pane.find("1                  0                                   -       (X)"),
             std::string::npos) << pane;
+  // A plot on a terminal of 25 rows: the highest mode that fits, 640 x 350.
+  tmux("send-keys -t corvane G S Enter Enter Enter Enter Enter Enter E");
+  pane = wait_for("(Q)uit.");
+  EXPECT_NE(pane.find("ZQ Y_scale : R Dual sinus"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Select interactive graphic menu :"), std::string::npos) << pane;
+  tmux("send-keys -t corvane Q Space");
+  pane = wait_for("Select main menu :");
   tmux("send-keys -t corvane Q");
   pane = wait_for("Exit from ZQ ! Are you sure [ Y,N ] ?");
   EXPECT_NE(pane.find("Exit from ZQ ! Are you sure [ Y,N ] ?"), std::string::npos) << pane;

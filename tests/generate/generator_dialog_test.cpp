@@ -433,9 +433,9 @@ TEST_F(GeneratorDialogTest, LeavingTheWindowFormWithoutAWindowIsErrorTwentySeven
 
 TEST_F(GeneratorDialogTest, TheSubmenuRunsItsGeneratorsConvertsAndToggles) {
   // s, Esc: the stored dual sine into memory 0; m: memory 1; w 1: Hanning into
-  // it; c: its transform; m: back to memory 0; x h p e: nothing (R opens the
-  // real-time ADC submenu); space leaves.
-  start("s<Esc>mw1<Enter>cmxhpe<Space>");
+  // it; c: its transform; m: back to memory 0; x h: nothing (R, P and E open the
+  // real-time ADC submenu and the plots); space leaves.
+  start("s<Esc>mw1<Enter>cmxh<Space>");
   generator_menu();
 
   expect_record(0, 512, "Dual sinus", dual_sine(512, 10, 1, 0, 50, 0.5), 1e-12);

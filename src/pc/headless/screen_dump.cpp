@@ -1,5 +1,6 @@
 // Screen dumps of headless runs: a heading line, then each text row in UTF-8
 // with its trailing blanks cut. The cursor is given 1-based, row then column.
+// A graphics screen shows its text layer, and elsewhere its raster as half blocks.
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,10 @@ const char* format_screen_dump(const Screen& screen) {
     size_t kept = 0;  // length of the line up to its last non-blank cell
     for (int c = 0; c < screen.columns; ++c) {
       uint8_t ch = screen.cells[r * screen.columns + c].ch;
+      if (screen.pixels && ch == 0) {
+        HalfBlocks halves = half_blocks_of(screen, r, c);
+        ch = halves.upper && halves.lower ? 0xDB : halves.upper ? 0xDF : halves.lower ? 0xDC : ' ';
+      }
       char bytes[4];
       int n = utf8_encode(cp437_to_unicode(ch), bytes);
       line.append(bytes, n);

@@ -1,7 +1,10 @@
 // PC attributes to terminal styles: the PC's colour order (blue first) mapped to
 // the ANSI order (red first), bright colours as colours 8-15 or as bold, and the
-// monochrome adapter's reading of the byte (underline, reverse, hidden).
+// monochrome adapter's reading of the byte (underline, reverse, hidden), and
+// graphics screens turned into such cells.
 #include "pc/terminal/cell_style.h"
+
+#include <initializer_list>
 
 namespace pc::terminal {
 namespace {
@@ -37,6 +40,36 @@ CellStyle monochrome_style(uint8_t attr, int colors) {
 }
 
 }  // namespace
+
+int nearest_pc_colour(uint32_t palette_entry) {
+  // The adapter's standard colours, 0x00BBGGRR with 6-bit components.
+  static constexpr uint32_t kStandard[16] = {
+      0x000000, 0x2A0000, 0x002A00, 0x2A2A00, 0x00002A, 0x2A002A, 0x00152A, 0x2A2A2A,
+      0x151515, 0x3F1515, 0x153F15, 0x3F3F15, 0x15153F, 0x3F153F, 0x153F3F, 0x3F3F3F};
+  auto component = [](uint32_t value, int shift) { return int((value >> shift) & 0x3F); };
+  int best = 0;
+  long best_distance = -1;
+  for (int i = 0; i < 16; ++i) {
+    long distance = 0;
+    for (int shift : {0, 8, 16}) {
+      long d = component(palette_entry, shift) - component(kStandard[i], shift);
+      distance += d * d;
+    }
+    if (best_distance < 0 || distance < best_distance) best = i, best_distance = distance;
+  }
+  return best;
+}
+
+Cell shown_graphics_cell(const Screen& screen, int row, int column) {
+  auto colour = [&](int index) { return nearest_pc_colour(screen.palette ? screen.palette[index & 15] : 0); };
+  const int background = colour(0);
+  const Cell text = screen.cells[row * screen.columns + column];
+  if (text.ch != 0) return Cell{text.ch, uint8_t(background << 4 | colour(text.attr))};
+  const HalfBlocks halves = half_blocks_of(screen, row, column);
+  const int upper = colour(halves.upper), lower = colour(halves.lower);
+  if (upper == lower) return Cell{uint8_t(halves.upper || halves.lower ? 0xDB : ' '), uint8_t(upper << 4 | upper)};
+  return Cell{0xDF, uint8_t(lower << 4 | upper)};
+}
 
 int curses_color_of(int pc_color) { return kAnsiOfPc[pc_color & 7] + ((pc_color & 8) ? 8 : 0); }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "pc/backend.h"
+
 namespace pc::terminal {
 
 struct CellStyle {
@@ -26,5 +28,14 @@ int curses_color_of(int pc_color);
 // `colors` is the terminal's colour count (0 when it has none). Bit 7 of the
 // attribute gives a bright background where the terminal has 16 colours.
 CellStyle style_of_attribute(uint8_t attr, int mode, int colors);
+
+// The PC colour 0..15 (of the adapter's standard sixteen, which the terminal's
+// colours stand for) nearest to a palette entry 0x00BBGGRR with 6-bit components.
+int nearest_pc_colour(uint32_t palette_entry);
+
+// A cell of a graphics screen as a text cell: text of the text layer in its
+// colour over entry 0's colour, else the raster's two halves as an upper half
+// block (foreground the upper half, background the lower), a full block or a blank.
+Cell shown_graphics_cell(const Screen& screen, int row, int column);
 
 }  // namespace pc::terminal

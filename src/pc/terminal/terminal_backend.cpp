@@ -207,6 +207,9 @@ class TerminalBackend final : public Backend {
     if (duration_ticks > 0) sleep_for_ticks(uint32_t(duration_ticks));
   }
 
+  // The terminal's height once it is in use; until then the PC's 25 rows.
+  int display_rows() const override { return running() ? LINES : kTextRows; }
+
   void stop(int status, const Screen& screen) override {
     (void)status;
     bool shown = running();
@@ -369,9 +372,20 @@ class TerminalBackend final : public Backend {
 
   void remember(const Screen& screen) {
     size_t count = size_t(screen.columns) * size_t(screen.rows);
-    last_cells_.assign(screen.cells, screen.cells + count);
+    if (screen.pixels) {
+      // A graphics screen: its raster in half blocks with the text layer over it.
+      last_cells_.resize(count);
+      for (int r = 0; r < screen.rows; ++r)
+        for (int c = 0; c < screen.columns; ++c)
+          last_cells_[size_t(r) * size_t(screen.columns) + size_t(c)] = shown_graphics_cell(screen, r, c);
+    } else {
+      last_cells_.assign(screen.cells, screen.cells + count);
+    }
     last_ = screen;
     last_.cells = last_cells_.data();
+    last_.pixels = nullptr;  // drawn from the cells made above; the raster may go away
+    last_.text_layer = nullptr;
+    last_.palette = nullptr;
     have_last_ = true;
   }
 

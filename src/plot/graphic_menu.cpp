@@ -1,0 +1,321 @@
+// The interactive graphic menu on the two bottom text rows of a plot: the
+// keyboard cross-hair cursor and its readout, zoom by two corners, the grid,
+// refresh, new scales typed in, the hard copy, the extension routine and quit.
+// The virtual PC has no mouse, so the cursor is always the keyboard sprite.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/system_parameters.h"
+#include "pc/graphics.h"
+#include "plot/plot_graph.h"
+#include "ui/keyboard.h"
+
+namespace {
+
+std::vector<uint8_t> sprite;  // the captured cross-hair; empty when none was made
+
+void put_sprite(int x, int y) {
+  if (!sprite.empty()) pc::g_put_image(x, y, sprite.data(), pc::kWriteXor);
+}
+
+void write_at(int row, int column, const char* text) {
+  pc::g_set_text_position(row, column);
+  pc::g_text_output(text);
+}
+
+void draw_world_line(double x1, double y1, double x2, double y2) {
+  world_to_pixel(x1, y1);
+  pc::g_move_to(params.plot.pixel_x, params.plot.pixel_y);
+  world_to_pixel(x2, y2);
+  pc::g_line_to(params.plot.pixel_x, params.plot.pixel_y);
+}
+
+void draw_grid() {
+  const double x_min = params.plot.x_min, x_max = params.plot.x_max;
+  const double y_min = params.plot.y_min, y_max = params.plot.y_max;
+  pc::g_drawing_colour(1);
+  const uint16_t style = pc::g_line_style();
+  pc::g_set_line_style(0xAAAA);
+  const double y_step = (y_max - y_min) / 5;
+  for (double y = y_min; y <= y_max; y += y_step) draw_world_line(x_min, y, x_max, y);
+  const double x_step = (x_max - x_min) / 5;
+  for (double x = x_min; x <= x_max; x += x_step) draw_world_line(x, y_min, x, y_max);
+  pc::g_set_line_style(style);
+}
+
+void new_scales() {
+  pc::g_set_text_position(2, 1);  // the lower row of the menu's text window
+  pc::g_text_colour(1);
+  const double entry_x_min = params.plot.entry_window[0], entry_x_max = params.plot.entry_window[1];
+  const double entry_y_min = params.plot.entry_window[2];
+  double value = params.plot.x_min;
+  ask_value(value, entry_x_min, entry_x_max, "X Axis minimum");
+  params.plot.x_min = value;
+  value = params.plot.x_max;
+  ask_value(value, entry_x_min, entry_x_max, "X Axis maximum");
+  params.plot.x_max = value;
+  value = params.plot.y_min;
+  ask_value(value, -1e50, 1e50, "Y Axis minimum");
+  params.plot.y_min = value;
+  value = params.plot.y_max;
+  ask_value(value, entry_y_min, 1e50, "Y Axis maximum");
+  params.plot.y_max = value;
+  const double x_min = params.plot.x_min, x_max = params.plot.x_max;
+  const double y_min = params.plot.y_min, y_max = params.plot.y_max;
+  if (y_min >= y_max || x_min >= x_max) restore_entry_window();
+}
+
+// 8-bit intensity of a 6-bit palette component.
+uint8_t component(uint32_t entry, int shift) { return static_cast<uint8_t>(((entry >> shift) & 0x3F) * 255 / 63); }
+
+// The print-screen: the raster as a binary PPM in the palette in force.
+void print_screen() {
+  char name[32];
+  int number = 0;
+  struct stat info;
+  for (; number < 1000; ++number) {
+    std::snprintf(name, sizeof name, "zqhard%03d.ppm", number);
+    if (stat(name, &info) != 0) break;
+  }
+  if (number == 1000) return;
+  FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return;
+  const pc::GraphicsConfig config = pc::g_config();
+  uint8_t colours[16][3];
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t entry = pc::g_palette(i);
+    colours[i][0] = component(entry, 0);
+    colours[i][1] = component(entry, 8);
+    colours[i][2] = component(entry, 16);
+  }
+  std::fprintf(file, "P6\n%d %d\n255\n", config.width, config.height);
+  const uint8_t* pixels = pc::g_pixels();
+  std::vector<uint8_t> row(static_cast<size_t>(config.width) * 3);
+  for (int y = 0; y < config.height; ++y) {
+    for (int x = 0; x < config.width; ++x) {
+      const uint8_t* rgb = colours[pixels[static_cast<size_t>(y) * config.width + x] & 15];
+      std::memcpy(&row[static_cast<size_t>(x) * 3], rgb, 3);
+    }
+    std::fwrite(row.data(), 1, row.size(), file);
+  }
+  std::fclose(file);
+}
+
+}  // namespace
+
+int probe_mouse() { return 0; }
+
+void prepare_cursor() {
+  pc::g_clear(0);
+  sprite.clear();
+  params.plot.sprite_offset_x = 0;
+  params.plot.sprite_offset_y = 0;
+  const PlotDisplay display = plot_display();
+  int w = display.width / 40, h = display.height / 30;
+  if (w % 2 == 0) ++w;
+  if (h % 2 == 0) ++h;
+  const int cx = w / 2, cy = h / 2;
+  pc::g_drawing_colour(1);
+  pc::g_move_to(cx, 0);
+  pc::g_line_to(cx, h);
+  pc::g_move_to(0, cy);
+  pc::g_line_to(w, cy);
+  sprite.resize(pc::g_image_size(0, 0, w, h));
+  pc::g_capture_image(0, 0, w, h, sprite.data());
+  pc::g_clear(0);
+  params.plot.sprite_offset_x = static_cast<int16_t>(cx);
+  params.plot.sprite_offset_y = static_cast<int16_t>(cy);
+}
+
+void release_cursor() {
+  sprite.clear();
+  sprite.shrink_to_fit();
+}
+
+int track_cursor(int mode) {
+  const PlotDisplay display = plot_display();
+  int x = display.width / 2, y = display.height / 2;
+  if (mode == 0) {
+    pc::g_clear(2);
+    write_at(1, 1, "Move cursor using [ Arrows, or <SHIFT> Arrows ], then <RETURN>, or (Q)uit\n");
+  }
+  put_sprite(x, y);
+  for (;;) {
+    const uint16_t key = k_getkey();
+    if (key == key::kEnter) {
+      const int hot_x = x + params.plot.sprite_offset_x, hot_y = y + params.plot.sprite_offset_y;
+      params.plot.hot_spot_x = static_cast<int16_t>(hot_x);
+      params.plot.hot_spot_y = static_cast<int16_t>(hot_y);
+      if (pixel_to_world(hot_x, hot_y) != 0) return 1;
+      const double cursor_x = params.plot.cursor_x, cursor_y = params.plot.cursor_y;
+      if (mode == 1) {
+        const double x_min = params.plot.x_min, x_max = params.plot.x_max;
+        const double y_min = params.plot.y_min, y_max = params.plot.y_max;
+        params.plot.cursor_x = cursor_x < x_min ? x_min : (cursor_x > x_max ? x_max : cursor_x);
+        params.plot.cursor_y = cursor_y < y_min ? y_min : (cursor_y > y_max ? y_max : cursor_y);
+        return 0;
+      }
+      char line[80];
+      std::snprintf(line, sizeof line, "Cursor X = %10.3lf,  Cursor Y = %10.3lf", cursor_x, cursor_y);
+      write_at(2, 1, line);
+      continue;
+    }
+    if ((key == 'Q' || key == 'q') && mode == 0) {
+      put_sprite(x, y);
+      return 1;
+    }
+    const int old_x = x, old_y = y;
+    switch (key) {
+      case key::kLeft: x -= 1; break;
+      case key::kRight: x += 1; break;
+      case key::kUp: y -= 1; break;
+      case key::kDown: y += 1; break;
+      case '4': case key::kCtrlLeft: x -= 15; break;
+      case '6': case key::kCtrlRight: x += 15; break;
+      case '8': case key::kCtrlUp: y -= 15; break;
+      case '2': case key::kCtrlDown: y += 15; break;
+      default: break;
+    }
+    put_sprite(old_x, old_y);
+    put_sprite(x, y);
+  }
+}
+
+int zoom_window() {
+  static const char* const hint = "To do this use [Arrows or <SHIFT> Arrows ], then <Return>";
+  pc::g_clear(2);
+  write_at(1, 1, "Place cursor to the lower left corner.\n");
+  pc::g_text_output(hint);
+  if (track_cursor(1) == 1) return 1;
+  params.plot.x_min = params.plot.cursor_x;
+  params.plot.y_min = params.plot.cursor_y;
+  pc::g_clear(2);
+  write_at(1, 1, "Place cursor to the upper right corner.\n");
+  pc::g_text_output(hint);
+  if (track_cursor(1) == 1) return 1;
+  params.plot.x_max = params.plot.cursor_x;
+  params.plot.y_max = params.plot.cursor_y;
+  return 0;
+}
+
+void hard_copy() {
+  pc::g_clear(2);
+  pc::g_remap_palette(0, 0);
+  for (int i = 1; i < 16; ++i) pc::g_remap_palette(i, 0x3F3F3F);
+  print_screen();
+  for (int i = 0; i < 16; ++i) pc::g_remap_palette(i, params.plot.palette[i]);
+}
+
+void read_line(char* buffer, int max_length) {
+  int length = 0;
+  for (;;) {
+    const uint16_t key = k_getkey();
+    if (key == key::kEnter) break;
+    if (key == key::kBackspace) {
+      if (length > 0) {
+        --length;
+        // "\b \b": one column back, a blank, and back again.
+        int row, column;
+        pc::g_text_position(&row, &column);
+        if (column > 1) --column;
+        pc::g_set_text_position(row, column);
+        pc::g_text_output(" ");
+        pc::g_set_text_position(row, column);
+      }
+      continue;
+    }
+    const char ch = static_cast<char>(key & 0xFF);
+    if (ch == 0) continue;  // an extended key has no character to store
+    buffer[length++] = ch;
+    const char echo[2] = {ch, 0};
+    pc::g_text_output(echo);
+    if (length == 1) {
+      int row, column;
+      pc::g_text_position(&row, &column);
+      pc::g_text_output("                             ");
+      pc::g_set_text_position(row, column);
+    }
+    if (length == max_length) break;
+  }
+  buffer[length] = 0;
+}
+
+int ask_value(double& value, double lower, double upper, const char* name) {
+  if (value < lower) value = lower;
+  if (value > upper) value = upper;
+  char text[96];
+  std::snprintf(text, sizeof text, "\n%s [ %g,%g ] =", name, lower, upper);
+  pc::g_text_output(text);
+  int row, column;
+  pc::g_text_position(&row, &column);
+  for (;;) {
+    pc::g_set_text_position(row, 50);
+    pc::g_text_output("                              ");
+    pc::g_set_text_position(row, 50);
+    std::snprintf(text, sizeof text, "%g", value);
+    pc::g_text_output(text);
+    pc::g_set_text_position(row, 50);
+    char line[21];
+    read_line(line, 20);
+    if (line[0] == 0) return 1;
+    if (line[0] == '/') return -1;
+    const double typed = std::atof(line);
+    if (typed >= lower && typed <= upper) {
+      value = typed;
+      return 1;
+    }
+  }
+}
+
+int graphic_menu(int16_t printer) {
+  const PlotDisplay display = plot_display();
+  for (;;) {
+    world_to_pixel(params.plot.x_min, params.plot.y_max);
+    const int left = params.plot.pixel_x, top = params.plot.pixel_y;
+    world_to_pixel(params.plot.x_max, params.plot.y_min);
+    const int right = params.plot.pixel_x, bottom = params.plot.pixel_y;
+    pc::g_clip_region(left - 16, top - 16, right + 16, bottom + 16);
+    pc::g_text_window(display.rows - 1, 1, display.rows, display.columns);
+    pc::g_clear(2);
+
+    char line[80];
+    std::snprintf(line, sizeof line, "%s%s%s", "(H)ardcopy, (C)ursor, (Z)oom, (G)rid, (R)efresh, new_(S)cales,",
+                  " (E)xt.,", " (Q)uit.");
+    pc::g_drawing_colour(1);
+    pc::g_text_colour(1);
+    write_at(1, 1, "Select interactive graphic menu :\n");
+    pc::g_text_output(line);
+
+    switch (to_upper_key(k_getkey())) {
+      case 'C':
+        track_cursor(0);
+        break;
+      case 'Z':
+        if (zoom_window() == 1) restore_entry_window();
+        return 'Z';
+      case 'G':
+        draw_grid();
+        break;
+      case 'R':
+        restore_entry_window();
+        return 'R';
+      case 'S':
+        new_scales();
+        return 'S';
+      case 'H':
+        if (printer != 0) hard_copy();
+        break;
+      case 'E':
+        if (plot_extension() != nullptr) plot_extension()();
+        break;
+      case 'Q':
+        return 'Q';
+      default:
+        break;
+    }
+  }
+}
