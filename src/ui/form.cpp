@@ -72,6 +72,20 @@ Field* checked_field(FieldHandle h) {
   return f;
 }
 
+Field* checked_field_for_window(WindowHandle w, FieldHandle h) {
+  Field* f = checked_field(h);
+  if (f == nullptr) return nullptr;
+  if (!w_is_open(w)) {
+    w_error(8);
+    return nullptr;
+  }
+  if (!intact(*f)) {
+    w_error(44);
+    return nullptr;
+  }
+  return f;
+}
+
 char fill_at(const Field& f, size_t i) {
   if (f.fill != 0) return static_cast<char>(f.fill);
   if (f.has_picture && i < f.slots.size()) return picture_empty(f.picture[f.slots[i]]);
@@ -205,16 +219,8 @@ int f_free(FieldHandle h) {
 
 int f_append(WindowHandle w, int column, int row, FieldHandle h) {
   w_set_function(kFnFAppend);
-  Field* f = checked_field(h);
+  Field* f = checked_field_for_window(w, h);
   if (f == nullptr) return -1;
-  if (!w_is_open(w)) {
-    w_error(8);
-    return -1;
-  }
-  if (!intact(*f)) {
-    w_error(44);
-    return -1;
-  }
   int width = w_info(w, 2);
   w_set_function(kFnFAppend);
   int length = static_cast<int>(f->prompt.size() + f->templ.size());

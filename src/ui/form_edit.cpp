@@ -337,16 +337,8 @@ int f_batch(WindowHandle w, FieldHandle start) {
 
 int f_process(WindowHandle w, int column, int row, FieldHandle h) {
   w_set_function(kFnFProcess);
-  Field* f = checked_field(h);
+  Field* f = checked_field_for_window(w, h);
   if (f == nullptr) return -1;
-  if (!w_is_open(w)) {
-    w_error(8);
-    return -1;
-  }
-  if (!intact(*f)) {
-    w_error(44);
-    return -1;
-  }
   int width = w_info(w, 2);
   int height = w_info(w, 5);
   w_set_function(kFnFProcess);

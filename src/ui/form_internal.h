@@ -42,6 +42,9 @@ Field* find_field(FieldHandle h);
 Field* checked_field(FieldHandle h);
 // The data still has one character per placeholder.
 inline bool intact(const Field& f) { return f.data.size() == f.slots.size(); }
+// A registered, intact field going into an open window (errors 52, 8, 44); null
+// after the error was reported.
+Field* checked_field_for_window(WindowHandle w, FieldHandle h);
 
 // The character written into emptied data position `i`.
 char fill_at(const Field& f, size_t i);
