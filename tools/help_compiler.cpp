@@ -2,8 +2,9 @@
 // viewer's files OUTDIR/zq.hlp (pages) and OUTDIR/zq.hl2 (index).
 // Source form: a line ".topic NAME" starts each page; the lines up to the next
 // ".topic" line are the page (79 characters a line, 25 lines a page at most,
-// trailing blank lines dropped); links are written in braces, {NAME}; lines
-// before the first ".topic" line are comments.
+// trailing blank lines dropped); links are written in braces, {NAME}, 30
+// characters at most with the braces; lines before the first ".topic" line
+// are comments.
 #include <cstdio>
 
 #include "automation/help_compiler.h"

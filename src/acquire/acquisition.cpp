@@ -4,6 +4,7 @@
 // the return of the instrument to 1200 baud, and the window.
 #include "acquire/acquisition.h"
 
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -40,9 +41,19 @@ const char* error_text(int number) {
 
 void report(int number) { report_error(number, error_text(number)); }
 
+// The integer part of a setting that a settings file or a user task may have
+// left anywhere: converting a double beyond an int is undefined, so NaN counts
+// as 0 and larger values are held at the ends of the int range.
+int whole_part(double value) {
+  if (!(value == value)) return 0;
+  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(value);
+}
+
 // The exchange after the port is open; the error reported, or 0.
 int exchange(std::vector<uint8_t>& buffer, int32_t ticks) {
-  const int baud = static_cast<int>(params.baud_rate);
+  const int baud = whole_part(params.baud_rate);
   char command[32];
   line_flush();
   std::snprintf(command, sizeof command, "PC%05d,N,8,1\r", baud);
@@ -106,7 +117,7 @@ void acquire_waveform() {
     report(opened == kLineNoRing ? 19 : 33);
     return;
   }
-  const int32_t ticks = static_cast<int32_t>(params.wait_ticks);
+  const int32_t ticks = whole_part(params.wait_ticks);
   const int error = exchange(buffer, ticks);
 
   line_send_string("PC1200,n,8,1\r");
@@ -139,8 +150,13 @@ void acquisition_setup() {
   const FieldHandle wait = append_field(w, 28, 3, "Waitticks  :   ", "___", kClassDigits);
   const FieldHandle window = append_field(w, 28, 5, "Window type   :  ", "_", kClassDigits);
   const FieldHandle source = append_field(w, 28, 6, "Signal source : ", "__", kClassDigits);
-  f_setint(baud, static_cast<int>(params.baud_rate), kEnable, kDisable, 0);
-  f_setint(wait, static_cast<int>(params.wait_ticks), kEnable, kDisable, 0);
+  // Without all four fields the form cannot run; the settings stay as they are.
+  if (baud == kNoField || wait == kNoField || window == kNoField || source == kNoField) {
+    w_close(w);
+    return;
+  }
+  f_setint(baud, whole_part(params.baud_rate), kEnable, kDisable, 0);
+  f_setint(wait, whole_part(params.wait_ticks), kEnable, kDisable, 0);
   f_setint(window, params.window_type, kEnable, kDisable, 0);
   f_setint(source, params.signal_source, kEnable, kDisable, 0);
   for (FieldHandle f : {baud, wait, window, source}) f_validate(f, range_check, 0);

@@ -55,6 +55,14 @@ std::string compile_help_text(const std::string& source_text, std::string* page_
     if (line.size() > static_cast<size_t>(kHelpLineLength))
       return at_line(number, "line longer than 79 characters");
     if (!line.empty() && line[0] == kHelpPageEnd) return at_line(number, "line starts with a form feed");
+    // The viewer keeps 30 characters of a link, braces included: a longer one
+    // could never reach its page.
+    for (size_t open = line.find('{'); open != std::string::npos;) {
+      const size_t close = line.find('}', open);
+      if (close == std::string::npos) break;
+      if (close - open + 1 > kHelpLinkLength) return at_line(number, "link longer than 30 characters");
+      open = line.find('{', close);
+    }
     pages.back().lines.push_back(line);
   }
   page_file->clear();

@@ -10,8 +10,8 @@
 
 // Compiles `source_text` into zq.hlp and zq.hl2 bytes. Returns an empty string
 // on success, else a message naming the source line at fault (a line longer
-// than 79 characters, a page of more than 25 lines, a topic name missing, too
-// long for its key or given twice).
+// than 79 characters or with a link of more than 30 characters, a page of more
+// than 25 lines, a topic name missing, too long for its key or given twice).
 std::string compile_help_text(const std::string& source_text, std::string* page_file,
                               std::string* index_file);
 

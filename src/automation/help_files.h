@@ -12,6 +12,7 @@ constexpr size_t kHelpKeySize = 32;      // key bytes of an index record
 constexpr size_t kHelpRecordSize = 36;   // key + 4-byte offset
 constexpr int kHelpPageRows = 25;        // lines a page shows at most
 constexpr int kHelpLineLength = 79;      // characters a line shows at most
+constexpr size_t kHelpLinkLength = 30;   // characters of a link, braces included
 constexpr char kHelpPageEnd = '\f';      // first character of a page's end line
 
 // The file names for a path prefix (joined without a separator).

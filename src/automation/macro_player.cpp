@@ -79,7 +79,9 @@ bool feed(uint16_t key) {
   }
   player.pending = false;
   put_text_at("<MAC>", kIndicatorRow, kIndicatorColumn);
-  if (session.macro_run_delay != 0) start_wait(static_cast<uint32_t>(session.macro_run_delay));
+  // A negative delay (the -x switch takes a sign) waits nothing, as a tick wait
+  // whose end lies in the past returns at once; cast unsigned it would never end.
+  if (session.macro_run_delay > 0) start_wait(static_cast<uint32_t>(session.macro_run_delay));
   return true;
 }
 

@@ -46,12 +46,13 @@ int configure(int fd, int baud_rate, char parity, int data_bits, int stop_bits) 
     default: t.c_cflag |= CS8; break;
   }
   if (stop_bits == 2) t.c_cflag |= CSTOPB;
-  // Parity checked, errors neither ignored nor marked: such a character reads as 0.
-  t.c_iflag &= ~(IGNPAR | PARMRK | INPCK | IXON | IXOFF);
+  // Errors checked, neither ignored nor marked: such a character reads as 0.
+  // The check covers framing errors too, so it is on whatever the parity.
+  t.c_iflag &= ~(IGNPAR | PARMRK | IXON | IXOFF);
+  t.c_iflag |= INPCK;
   if (parity == 'E' || parity == 'O') {
     t.c_cflag |= PARENB;
     if (parity == 'O') t.c_cflag |= PARODD;
-    t.c_iflag |= INPCK;
   }
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;

@@ -3,8 +3,11 @@
 // entry of params.plot.palette at a time and shows it on the screen at once.
 #include "plot/colour_setup.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/system_parameters.h"
 #include "pc/graphics.h"
@@ -31,7 +34,7 @@ void clear_menu_text(const char* text) {
 }
 
 // Reads a decimal integer typed with echo, up to Enter; false when the text
-// is not a number.
+// is not a number or lies beyond the int range.
 bool read_integer(int* value) {
   char text[12];
   size_t length = 0;
@@ -54,7 +57,14 @@ bool read_integer(int* value) {
     pc::g_text_output(echo);
   }
   text[length] = '\0';
-  return std::sscanf(text, "%d", value) == 1;
+  // Read as "%d" reads (blanks, a sign, the leading digits), but a number beyond
+  // the int range is no number: it must not wrap around into a valid index.
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || number < INT_MIN || number > INT_MAX) return false;
+  *value = static_cast<int>(number);
+  return true;
 }
 
 }  // namespace

@@ -59,10 +59,18 @@ double curve_value(const double* v, long i) {
   return v[i];
 }
 
+// A whole-numbered position as a point index, held just outside the arrays so
+// that the conversion stays defined (a position that is not a number counts as 0).
+long index_of(double whole) {
+  if (!(whole > -1)) return whole < 0 ? -1 : 0;
+  if (whole > 1024) return 1024;
+  return static_cast<long>(whole);
+}
+
 double value_at(const double* v, double x) {
   const double f = std::floor(x), c = std::ceil(x);
-  if (f == c) return curve_value(v, static_cast<long>(f));
-  const double vf = curve_value(v, static_cast<long>(f)), vc = curve_value(v, static_cast<long>(c));
+  if (f == c) return curve_value(v, index_of(f));
+  const double vf = curve_value(v, index_of(f)), vc = curve_value(v, index_of(c));
   return vf + (vc - vf) * (x - f) / (c - f);
 }
 
@@ -101,7 +109,7 @@ void measure(CursorScreen& s) {
     }
     case 2: {
       double s0 = 0, s1 = 0;
-      for (long i = static_cast<long>(std::floor(xl)); i <= static_cast<long>(std::ceil(xr)); ++i) {
+      for (long i = index_of(std::floor(xl)); i <= index_of(std::ceil(xr)); ++i) {
         s0 += curve_value(v, i);
         s1 += static_cast<double>(i) * curve_value(v, i);
       }
@@ -113,7 +121,7 @@ void measure(CursorScreen& s) {
       break;
     }
     default: {
-      const long f = static_cast<long>(std::floor(xl)), h = static_cast<long>(std::floor(xr));
+      const long f = index_of(std::floor(xl)), h = index_of(std::floor(xr));
       if (f == h) {
         std::snprintf(line, sizeof line, "Not enought points between cursors !");
         break;
@@ -163,7 +171,7 @@ void step_right(CursorScreen& s, int pixels) {
 
 }  // namespace
 
-void cursor_measurements() {
+void cursor_screen() {
   const int saved_write_mode = pc::g_write_mode();
   const uint16_t saved_style = pc::g_line_style();
   pc::g_set_line_style(0x5555);

@@ -3,4 +3,4 @@
 // RMS between them, appended to "zqdigit.prn" with S.
 #pragma once
 
-void cursor_measurements();
+void cursor_screen();

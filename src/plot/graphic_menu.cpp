@@ -40,10 +40,17 @@ void draw_grid() {
   pc::g_drawing_colour(1);
   const uint16_t style = pc::g_line_style();
   pc::g_set_line_style(0xAAAA);
+  // As on the axes, a step lost in rounding (or infinite) ends the lines.
   const double y_step = (y_max - y_min) / 5;
-  for (double y = y_min; y <= y_max; y += y_step) draw_world_line(x_min, y, x_max, y);
+  for (double y = y_min; y <= y_max; y += y_step) {
+    draw_world_line(x_min, y, x_max, y);
+    if (y + y_step == y) break;
+  }
   const double x_step = (x_max - x_min) / 5;
-  for (double x = x_min; x <= x_max; x += x_step) draw_world_line(x, y_min, x, y_max);
+  for (double x = x_min; x <= x_max; x += x_step) {
+    draw_world_line(x, y_min, x, y_max);
+    if (x + x_step == x) break;
+  }
   pc::g_set_line_style(style);
 }
 
@@ -82,6 +89,8 @@ void print_screen() {
     if (stat(name, &info) != 0) break;
   }
   if (number == 1000) return;
+  const uint8_t* pixels = pc::g_pixels();
+  if (pixels == nullptr) return;  // not in a graphics mode: nothing to print
   FILE* file = std::fopen(name, "wb");
   if (file == nullptr) return;
   const pc::GraphicsConfig config = pc::g_config();
@@ -93,7 +102,6 @@ void print_screen() {
     colours[i][2] = component(entry, 16);
   }
   std::fprintf(file, "P6\n%d %d\n255\n", config.width, config.height);
-  const uint8_t* pixels = pc::g_pixels();
   std::vector<uint8_t> row(static_cast<size_t>(config.width) * 3);
   for (int y = 0; y < config.height; ++y) {
     for (int x = 0; x < config.width; ++x) {

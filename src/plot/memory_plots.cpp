@@ -339,7 +339,7 @@ void plot_memories(int show_dialog) {
 
   reset_plot();
   set_plot_mode(params.screen_mode, params.text_rows);
-  set_plot_routines(draw_curves, draw_title, cursor_measurements);
+  set_plot_routines(draw_curves, draw_title, cursor_screen);
   const int result = plot_graph(x_lo, x_hi, y_lo, y_hi, static_cast<int16_t>(session.no_mouse),
                                 params.printer_type);
   if (result != 0) {

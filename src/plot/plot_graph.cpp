@@ -186,6 +186,7 @@ int draw_axes() {
       pc::g_set_text_position(p.cell_row + 2, p.cell_column - length / 2);
       pc::g_text_output(label);
     }
+    if (x + x_step == x) break;  // a step lost in rounding (or infinite) would never end the ticks
   }
   const double y_step = (y_max - y_min) / 5;
   for (double y = y_min; y <= y_max; y += y_step) {
@@ -205,6 +206,7 @@ int draw_axes() {
       pc::g_set_text_position(p.cell_row, p.cell_column - (length + 2));
       pc::g_text_output(label);
     }
+    if (y + y_step == y) break;
   }
   return 0;
 }

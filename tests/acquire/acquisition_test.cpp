@@ -82,7 +82,7 @@ class AcquisitionTest : public HeadlessTest {
     const SignalMemory m = memory(index);
     EXPECT_STREQ(m.descriptor.description, "before");
     EXPECT_EQ(m.descriptor.domain, 'F');
-    EXPECT_EQ(m.descriptor.nb_points, 64);
+    EXPECT_EQ(int{m.descriptor.nb_points}, 64);
     for (int k = 0; k < 1024; ++k) ASSERT_EQ(m.re[k], 1000.0 + index) << k;
   }
   FakePm97 fake;
@@ -100,7 +100,7 @@ TEST_F(AcquisitionTest, GoodBlockFillsTheActiveMemoryAndReturnsTheInstrumentTo12
   EXPECT_EQ(fake.commands(), want);
   const SignalMemory m = memory(1);
   EXPECT_EQ(m.descriptor.domain, 'T');
-  EXPECT_EQ(m.descriptor.nb_points, 512);
+  EXPECT_EQ(int{m.descriptor.nb_points}, 512);
   EXPECT_STREQ(m.descriptor.description, "Channel A trace");
   for (int k = 0; k < 512; ++k) {
     ASSERT_DOUBLE_EQ(m.re[k], acquired(k)) << k;
@@ -108,7 +108,7 @@ TEST_F(AcquisitionTest, GoodBlockFillsTheActiveMemoryAndReturnsTheInstrumentTo12
   }
   const double length = params.generated_length;
   EXPECT_DOUBLE_EQ(length, 1000.0);
-  EXPECT_EQ(params.current_nb_points, 512);
+  EXPECT_EQ(int{params.current_nb_points}, 512);
   expect_unchanged(0);
   EXPECT_NE(screen_text().find("Acquisition is occuring ! Please wait ..."), std::string::npos);
   EXPECT_NE(screen_text().find("Restart PM97 trigger ? [ Y,N ]"), std::string::npos);
@@ -210,7 +210,7 @@ TEST_F(AcquisitionTest, FailedExchangesReportTheirErrorAndLeaveTheMemory) {
         << log;
     expect_unchanged(0);
     expect_unchanged(1);
-    EXPECT_EQ(params.current_nb_points, 512);
+    EXPECT_EQ(int{params.current_nb_points}, 512);
   }
 }
 
@@ -220,7 +220,32 @@ TEST_F(AcquisitionTest, NoSerialDeviceIsALineWithoutAnInstrument) {
   acquire_waveform();
   EXPECT_NE(error_log().find("#033"), std::string::npos);
   expect_unchanged(0);
-  EXPECT_EQ(params.current_nb_points, 512);
+  EXPECT_EQ(int{params.current_nb_points}, 512);
+}
+
+TEST_F(AcquisitionTest, ABaudRateBeyondAnIntIsHeldAtItsEnds) {
+  // A settings file or a user task can leave any double in the baud rate.
+  const struct {
+    double baud;
+    const char* command;
+  } cases[] = {{1e30, "PC2147483647,N,8,1\r"},
+               {-1e30, "PC-2147483648,N,8,1\r"},
+               {std::nan(""), "PC00000,N,8,1\r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    FakePm97 instrument;
+    ASSERT_TRUE(instrument.ready());
+    instrument.answer([](const std::string&) { return std::string(); });
+    std::remove("zqerror.log");
+    begin("A");
+    params.baud_rate = c.baud;
+    acquire_waveform();
+    instrument.stop();
+    const std::vector<std::string> want = {c.command, "PC1200,n,8,1\r"};
+    EXPECT_EQ(instrument.commands(), want);
+    EXPECT_NE(error_log().find("#033"), std::string::npos);
+    expect_unchanged(0);
+  }
 }
 
 TEST_F(AcquisitionTest, SetupFormShowsTheSettingsAndStoresWhatIsTyped) {
@@ -242,8 +267,8 @@ TEST_F(AcquisitionTest, SetupFormShowsTheSettingsAndStoresWhatIsTyped) {
   EXPECT_TRUE(row_has(7, "Channel A    Waitticks  :   18 "));
   EXPECT_TRUE(row_has(9, "Channel A\u00B1B  Window type   :  3 "));
   EXPECT_TRUE(row_has(10, "Temp    1    Signal source : 11 "));
-  EXPECT_EQ(params.window_type, 2);
-  EXPECT_EQ(params.signal_source, 7);
+  EXPECT_EQ(int{params.window_type}, 2);
+  EXPECT_EQ(int{params.signal_source}, 7);
   const double baud = params.baud_rate, wait = params.wait_ticks;
   EXPECT_EQ(baud, 4800.0);
   EXPECT_EQ(wait, 5.0);
@@ -255,8 +280,8 @@ TEST_F(AcquisitionTest, SetupFormRefusesValuesOutsideTheirRanges) {
   params.window_type = 0;
   params.signal_source = 1;
   acquisition_setup();
-  EXPECT_EQ(params.window_type, 4);
-  EXPECT_EQ(params.signal_source, 9);
+  EXPECT_EQ(int{params.window_type}, 4);
+  EXPECT_EQ(int{params.signal_source}, 9);
 }
 
 TEST_F(AcquisitionTest, SubmenuRefusesWithoutTheInterfaceAndRunsItsKeys) {

@@ -45,7 +45,7 @@ TEST(Pm97Block, GoodBlockGivesItsFieldsAndScaledSamples) {
   m.re[600] = 9.0;
   store_block(block, m);
   EXPECT_EQ(m.descriptor.domain, 'T');
-  EXPECT_EQ(m.descriptor.nb_points, 512);
+  EXPECT_EQ(int{m.descriptor.nb_points}, 512);
   EXPECT_STREQ(m.descriptor.description, "Trace A");
   // 128 is minus the offset, 255 is 127 x scale - offset, 0 is -128 x scale - offset.
   EXPECT_DOUBLE_EQ(m.re[0], -0.25);

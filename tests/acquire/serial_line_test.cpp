@@ -2,6 +2,8 @@
 // words, the receive ring over a pseudo-terminal (order, wrap-around, a full
 // ring), flush and re-initialise, the quiet-time wait on the headless clock,
 // and the one-command exchange with its acknowledge.
+#include <termios.h>
+
 #include <string>
 
 #include "acquire/serial_line.h"
@@ -82,6 +84,37 @@ TEST_F(SerialLineTest, OpenRefusesABadRingAndAMissingDevice) {
   EXPECT_FALSE(line_is_open());
   setenv("CORVANE_SERIAL", "", 1);
   EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyS0");
+}
+
+TEST_F(SerialLineTest, HostLineTakesSpeedAndStopBitsAndTurnsBadCharactersIntoZero) {
+  // A pseudo-terminal keeps the speed, the stop bits and the input flags (it
+  // forces 8 bits without parity, so those are not seen here).
+  const struct {
+    int baud;
+    char parity;
+    int data, stop;
+    tcflag_t stop_bit;
+    speed_t speed;
+  } cases[] = {{1200, 'N', 8, 1, 0, B1200},
+               {9600, 'E', 7, 2, CSTOPB, B9600},
+               {19200, 'O', 5, 1, 0, B19200},
+               {110, 'N', 6, 2, CSTOPB, B110}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.baud << c.parity << c.data << c.stop);
+    // The port handle of the host line is its file descriptor.
+    const int port = pc::serial_open(pc::serial_device_path(), c.baud, c.parity, c.data, c.stop);
+    ASSERT_GE(port, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(port, &t), 0);
+    pc::serial_close(port);
+    EXPECT_EQ(t.c_cflag & CSTOPB, c.stop_bit);
+    EXPECT_EQ(cfgetospeed(&t), c.speed);
+    EXPECT_EQ(cfgetispeed(&t), c.speed);
+    // Parity and framing errors are checked on every line and neither ignored
+    // nor marked, so such a character reads as 0.
+    EXPECT_TRUE(t.c_iflag & INPCK);
+    EXPECT_FALSE(t.c_iflag & (IGNPAR | PARMRK));
+  }
 }
 
 TEST_F(SerialLineTest, RingKeepsOrderAcrossWrapAroundAndLosesNothingWhenFull) {

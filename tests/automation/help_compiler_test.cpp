@@ -73,15 +73,16 @@ TEST(HelpCompiler, RefusesFaultySources) {
       {".topic\n", "line 1:"},                                       // no name
       {".topic " + std::string(30, 'N') + "\n", "line 1:"},         // key over 31 bytes
       {".topic A\n" + lines(26), "line 1:"},                    // 26 lines
+      {".topic A\nok {B}\nsee {" + std::string(29, 'L') + "}\n", "line 3:"},  // link of 31
   };
   for (const Case& c : cases) {
     std::string pages = "unchanged", index;
     const std::string error = compile_help_text(c.source, &pages, &index);
     EXPECT_EQ(error.compare(0, std::string(c.line).size(), c.line), 0) << error;
   }
-  // 79 characters and 25 lines are still accepted.
-  std::string page = ".topic A\n";
-  for (int i = 0; i < 25; ++i) page += std::string(79, 'z') + "\n";
+  // 79 characters, 25 lines and a link of 30 characters are still accepted.
+  std::string page = ".topic A\n{" + std::string(28, 'L') + "}" + std::string(49, 'z') + "\n";
+  for (int i = 1; i < 25; ++i) page += std::string(79, 'z') + "\n";
   std::string pages, index;
   EXPECT_EQ(compile_help_text(page, &pages, &index), "");
   EXPECT_EQ(pages.size(), 25u * 80u + 2u);
@@ -110,8 +111,19 @@ TEST(HelpCompiler, ShippedHelpTextIsComplete) {
     const size_t close = pages.find('}', open);
     ASSERT_NE(close, std::string::npos);
     std::string link = pages.substr(open, close - open + 1);
+    EXPECT_EQ(link.find('\n'), std::string::npos) << "a link runs over its line: " << link;
     for (char& c : link) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_TRUE(keys.count(link)) << link;
+  }
+  // The viewer's key line covers the 25th row: no page line may sit there.
+  std::istringstream page_lines(pages);
+  size_t lines = 0;
+  for (std::string line; std::getline(page_lines, line);) {
+    if (!line.empty() && line[0] == '\f') {
+      lines = 0;
+    } else {
+      EXPECT_LT(++lines, 25u) << line;
+    }
   }
 }
 

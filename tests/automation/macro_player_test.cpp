@@ -112,6 +112,20 @@ TEST_F(MacroPlayer, PauseAndRunDelayLetTicksPassBetweenKeys) {
   }
 }
 
+TEST_F(MacroPlayer, NegativeRunDelayFromTheSwitchWaitsNothing) {
+  // The user's '!' comes 5 ticks on: a delay that never ends would let it
+  // overtake the macro's 'b'.
+  start("<ticks 5>!");
+  write_macro("zqauto.mac", {'a', 'b'});
+  session.macro_run_delay = -5;
+  run_startup_macro();
+  EXPECT_EQ(k_getkey(), 'a');
+  const uint32_t first = pc::ticks();
+  EXPECT_EQ(k_getkey(), 'b');
+  EXPECT_EQ((pc::ticks() + pc::kTicksPerDay - first) % pc::kTicksPerDay, 0u);
+  EXPECT_EQ(k_getkey(), '!');
+}
+
 TEST_F(MacroPlayer, KeyWaitDropsTheKeyTheUserTypes) {
   start("<ticks 5>z<ticks 1>!");
   write_macro("zqauto.mac", {'a', W, 'b'});

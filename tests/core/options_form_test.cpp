@@ -85,7 +85,7 @@ TEST_F(OptionsFormTest, EachFieldAcceptsOnlyItsValues) {
       EXPECT_NE(log.find("Invalid value ! Must be a power of 2 !"), std::string::npos);
     }
     // A refused value left in the field by Esc is not stored.
-    EXPECT_EQ(params.*c.setting, c.stored);
+    EXPECT_EQ(int{params.*c.setting}, c.stored);
   }
 }
 
@@ -121,8 +121,8 @@ TEST_F(OptionsFormTest, BestAvailableIsShownAsZeroAndStoredAsItsCode) {
         << screen_line;
     EXPECT_NE(rows_line.find(std::string("Nb of textrows [0,25,30,60] ") + c.rows_shown), std::string::npos)
         << rows_line;
-    EXPECT_EQ(params.screen_mode, c.screen_after);
-    EXPECT_EQ(params.text_rows, c.rows_after);
+    EXPECT_EQ(int{params.screen_mode}, c.screen_after);
+    EXPECT_EQ(int{params.text_rows}, c.rows_after);
   }
 }
 
@@ -144,9 +144,9 @@ TEST_F(OptionsFormTest, FewerPointsThanThePlotRangeResetIt) {
     params.first_point = c.first_before;
     params.last_point = c.last_before;
     options_form();
-    EXPECT_EQ(params.current_nb_points, 256);
-    EXPECT_EQ(params.first_point, c.first_after);
-    EXPECT_EQ(params.last_point, c.last_after);
+    EXPECT_EQ(int{params.current_nb_points}, 256);
+    EXPECT_EQ(int{params.first_point}, c.first_after);
+    EXPECT_EQ(int{params.last_point}, c.last_after);
   }
 }
 
@@ -168,7 +168,7 @@ TEST_F(OptionsFormTest, ANonZeroSchemeRecoloursAtOnceZeroIsOnlyStored) {
     int before[4];
     for (int i = 0; i < 4; ++i) before[i] = d_read(ids[i]);
     options_form();
-    EXPECT_EQ(params.window_scheme, c.stored);
+    EXPECT_EQ(int{params.window_scheme}, c.stored);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(d_read(ids[i]), c.recoloured ? scheme5[i] : before[i]) << ids[i];
   }
 }

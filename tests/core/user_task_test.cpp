@@ -84,8 +84,8 @@ TEST_F(UserTaskTest, TheTaskChangesTheSharedBlocksAndTheWorkbenchSeesIt) {
   EXPECT_EQ(memory(1).im[7], 42.0);
   EXPECT_EQ(memory(1).descriptor.domain, 'F');
   EXPECT_STREQ(memory(1).descriptor.description, "from task");
-  EXPECT_EQ(memory(1).descriptor.nb_points, 16);
-  EXPECT_EQ(params.printer_type, 1);
+  EXPECT_EQ(int{memory(1).descriptor.nb_points}, 16);
+  EXPECT_EQ(int{params.printer_type}, 1);
   EXPECT_FALSE(shared_objects_left());
 
   user_task();
@@ -107,8 +107,8 @@ TEST_F(UserTaskTest, CountsATaskWroteOutOfRangeAreBroughtBack) {
   start("cxprobe<Enter>");
   std::strcpy(params.user_task_path, "tasks/");
   user_task();
-  EXPECT_EQ(memory(0).descriptor.nb_points, 1024);
-  EXPECT_EQ(params.current_nb_points, 1024);
+  EXPECT_EQ(int{memory(0).descriptor.nb_points}, 1024);
+  EXPECT_EQ(int{params.current_nb_points}, 1024);
   EXPECT_EQ(std::strlen(memory(0).descriptor.description), 19u);
 }
 

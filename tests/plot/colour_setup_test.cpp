@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/system_parameters.h"
 #include "files/workbench_fixture.h"
 #include "pc/graphics.h"
 
@@ -32,6 +33,22 @@ TEST(ColourStep, ChangesOneComponentAndWrapsAtSixBits) {
   uint32_t value = rgb(0x15, 0x2A, 0x3F);
   for (int i = 0; i < 64; ++i) value = step_component(value, 1, +1);
   EXPECT_EQ(value, rgb(0x15, 0x2A, 0x3F));
+}
+
+TEST(DefaultPalette, FillsTheColourAndTheMonochromeSets) {
+  // Entries 0 to 5 of the colour set; every later entry, and every monochrome
+  // entry but the black background, is white.
+  const uint32_t colour[6] = {rgb(0x00, 0x00, 0x2A), rgb(0x3F, 0x3F, 0x15), rgb(0x15, 0x3F, 0x15),
+                              rgb(0x3F, 0x15, 0x15), rgb(0x15, 0x3F, 0x3F), rgb(0x3F, 0x15, 0x3F)};
+  const uint32_t white = rgb(0x3F, 0x3F, 0x3F);
+  for (int set = 0; set < 2; ++set) {
+    for (int i = 0; i < 16; ++i) params.plot.palette[i] = 0x123456;
+    default_palette(set);
+    for (int i = 0; i < 16; ++i) {
+      const uint32_t expected = set == 0 ? (i < 6 ? colour[i] : white) : (i == 0 ? 0u : white);
+      EXPECT_EQ(uint32_t(params.plot.palette[i]), expected) << "set " << set << " entry " << i;
+    }
+  }
 }
 
 class ColourSetup : public WorkbenchTest {
@@ -69,6 +86,14 @@ TEST_F(ColourSetup, AnIndexOutsideTheEntriesKeepsTheOldOneAndABadColourKeyBeeps)
   // Entry 5 (light magenta) had its red wrapped to 0.
   EXPECT_EQ(uint32_t(params.plot.palette[5]), rgb(0, 0x15, 0x3F));
   EXPECT_EQ(uint32_t(params.plot.palette[0]), rgb(0, 0, 0x2A));
+}
+
+TEST_F(ColourSetup, AnIndexBeyondTheIntegersKeepsTheOldOne) {
+  // 2^32 + 5 does not fit an int: it must not wrap around to entry 5.
+  start("EI3<Enter>I4294967301<Enter>+QQ");
+  colour_setup();
+  EXPECT_EQ(uint32_t(params.plot.palette[3]), rgb(0, 0x15, 0x15));     // red of 0x3F wrapped
+  EXPECT_EQ(uint32_t(params.plot.palette[5]), rgb(0x3F, 0x15, 0x3F));  // untouched
 }
 
 TEST_F(ColourSetup, EnteringAgainStartsFromTheColourSet) {

@@ -35,7 +35,7 @@ class CursorScreenTest : public PlotTest {
       memory(m).descriptor.domain = domain;
     }
     params.generated_length = length;
-    set_plot_routines(nullptr, nullptr, cursor_measurements);
+    set_plot_routines(nullptr, nullptr, cursor_screen);
     return plot_graph(lo, hi, 0, 10, 0, 0);
   }
   static std::string digit_file() {

@@ -55,8 +55,8 @@ TEST_F(GraphicMenuTest, MenuTakesTheTwoBottomRowsAndRunsTheExtension) {
   EXPECT_EQ(s.row(29).substr(0, 34), "Select interactive graphic menu : ");
   EXPECT_EQ(s.row(30).substr(0, 79),
             "(H)ardcopy, (C)ursor, (Z)oom, (G)rid, (R)efresh, new_(S)cales, (E)xt., (Q)uit. ");
-  EXPECT_EQ(s.plot.sprite_offset_x, 8);
-  EXPECT_EQ(s.plot.sprite_offset_y, 8);
+  EXPECT_EQ(int(s.plot.sprite_offset_x), 8);
+  EXPECT_EQ(int(s.plot.sprite_offset_y), 8);
 
   ASSERT_EQ(plot("EeXQ", extension), 0);
   EXPECT_EQ(extension_runs, 2);
@@ -81,6 +81,28 @@ TEST_F(GraphicMenuTest, ReadoutCursorReportsTheHotSpotUnlimited) {
     EXPECT_EQ(plot_snapshots[i].row(30).substr(0, expected.size() + 1), expected + " ") << i;
   }
   EXPECT_GT(m.wy(249 - 15 * 15), 1.0);  // the last one lies above y_max
+}
+
+TEST_F(GraphicMenuTest, EveryCursorKeyMovesTheHotSpotByItsStep) {
+  // The sprite starts with its top left corner at the screen centre (320, 240);
+  // its hot spot is 8 pixels right and below.
+  struct Case {
+    const char* keys;
+    int dx, dy;
+  } cases[] = {
+      {"C<Left>", -1, 0},       {"C<Right>", 1, 0},      {"C<Up>", 0, -1},         {"C<Down>", 0, 1},
+      {"C4", -15, 0},           {"c6", 15, 0},           {"C8", 0, -15},           {"C2", 0, 15},
+      {"C<C-Left>", -15, 0},    {"C<C-Right>", 15, 0},   {"C<C-Up>", 0, -15},      {"C<C-Down>", 0, 15},
+      {"CX<Home>5", 0, 0},      {"C<Right><Enter><Right>", 2, 0},  // the readout goes on from where it was
+      {"Zq<Left>Q", -1, 0},     // the corner cursor does not quit on Q
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(plot(std::string(c.keys) + "<Enter><F10><Enter>QQ"), c.keys[0] == 'Z' ? 2 : 0) << c.keys;
+    ASSERT_EQ(plot_snapshots.size(), 1u) << c.keys;
+    const PlotState state = plot_snapshots[0].plot;
+    EXPECT_EQ(int(state.hot_spot_x), 328 + c.dx) << c.keys;
+    EXPECT_EQ(int(state.hot_spot_y), 248 + c.dy) << c.keys;
+  }
 }
 
 TEST_F(GraphicMenuTest, SpriteIsExclusiveOrAndRemovedOnQuit) {

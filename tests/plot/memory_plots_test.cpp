@@ -116,12 +116,13 @@ TEST_F(MemoryPlot, RefusedPlotsReportTheirErrorAndKeepTheCorrections) {
     double value;  // 0: a ramp; otherwise a constant
     int first, last;
     int error_first, error_last;
+    const char* number;
     const char* line;
   } cases[] = {
-      {"constant", 64, 3.0, 0, 63, 0, 63, "Minimum >= Maximum !"},
-      {"first equal to N", 64, 0, 64, 100, 64, 63, "First_point == Last_point !"},
-      {"first above N", 64, 3.0, 65, 1023, 0, 63, "Minimum >= Maximum !"},
-      {"empty memory", 0, 0, 0, 10, 0, -1, "First_point == Last_point !"},
+      {"constant", 64, 3.0, 0, 63, 0, 63, "ERROR  #032", "Minimum >= Maximum !"},
+      {"first equal to N", 64, 0, 64, 100, 64, 63, "ERROR  #031", "First_point == Last_point !"},
+      {"first above N", 64, 3.0, 65, 1023, 0, 63, "ERROR  #032", "Minimum >= Maximum !"},
+      {"empty memory", 0, 0, 0, 10, 0, -1, "ERROR  #031", "First_point == Last_point !"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,6 +139,8 @@ TEST_F(MemoryPlot, RefusedPlotsReportTheirErrorAndKeepTheCorrections) {
     EXPECT_EQ(params.last_point, c.error_last);
     const std::string log = error_log();
     EXPECT_EQ(occurrences(log, c.line), 1u);
+    EXPECT_EQ(occurrences(log, c.number), 1u);
+    EXPECT_EQ(occurrences(log, "ERROR  #"), 1u);
     EXPECT_EQ(occurrences(log, "Execution cancelled !"), 1u);
   }
 }
@@ -162,6 +165,7 @@ TEST_F(MemoryPlot, AnIncompatibleSecondCurveIsCancelledForGood) {
     EXPECT_EQ(occurrences(log, "Sizes not compatible !"), c.sizes);
     EXPECT_EQ(occurrences(log, "Spectrum's domains not compatible !"), c.domains);
     EXPECT_EQ(occurrences(log, "Patern 2 cancelled !"), c.sizes + c.domains);
+    EXPECT_EQ(occurrences(log, "ERROR  #030"), c.sizes + c.domains);
     // One curve: the constant alone has no range, although memory 1 differs.
     EXPECT_EQ(occurrences(log, "Minimum >= Maximum !"), 1u);
   }
@@ -223,6 +227,19 @@ TEST_F(MemoryPlot, AnInvertedTypedScaleIsRefused) {
   EXPECT_EQ(double(params.plot.entry_window[3]), 5.0);  // no plot was drawn
 }
 
+TEST_F(MemoryPlot, AFailingPlotRoutineIsReportedWithItsCode) {
+  start("A");
+  std::filesystem::remove("zqerror.log");
+  fill_ramp(0, 64, 'T', "");
+  params.first_point = 0;
+  params.last_point = 63;
+  params.screen_mode = 77;  // no such graphics mode: the plot routine gives 1
+  plot_memories(0);
+  const std::string log = error_log();
+  EXPECT_EQ(occurrences(log, "Error code #1 occured into 'plot_graph'"), 1u) << log;
+  EXPECT_EQ(occurrences(log, "ERROR  #007"), 1u);
+}
+
 TEST_F(MemoryPlot, TheSetupDialogEditsThePlotParameters) {
   const struct {
     const char* keys;
@@ -232,6 +249,8 @@ TEST_F(MemoryPlot, TheSetupDialogEditsThePlotParameters) {
       // Letters are upper-cased; 'x' is refused, as are 63 and 5.
       {"xmhl10<Enter>5<Enter><C-Home><Home>20<Enter>", 'M', 'H', 'L', 10, 20},
       {"pd-63<Enter><C-Home><Home>0<Enter>62<Enter>", 'P', 'D', '-', 0, 62},
+      // The highest points the 64 points allow: 62 and 63.
+      {"rll62<Enter>63<Enter>", 'R', 'L', 'L', 62, 63},
       // Esc ends the form: what the fields hold is read back.
       {"i<Esc>", 'I', 'L', 'D', 4, 40},
   };
@@ -250,6 +269,50 @@ TEST_F(MemoryPlot, TheSetupDialogEditsThePlotParameters) {
     EXPECT_EQ(params.pattern2, c.pattern2);
     EXPECT_EQ(params.first_point, c.first);
     EXPECT_EQ(params.last_point, c.last);
+  }
+}
+
+TEST_F(MemoryPlot, TheSetupDialogShowsItsPromptsAndValuesInItsWindow) {
+  start("<dump><Esc>");
+  params.current_nb_points = 64;
+  params.plot_scale = 'P';
+  params.pattern1 = 'H';
+  params.pattern2 = '-';
+  params.first_point = 7;
+  params.last_point = 33;
+  setup_graph();
+  // One character per screen cell: the frame's line characters become '#'.
+  auto cells = [&](int row) {
+    std::string text;
+    for (unsigned char ch : dump_row(0, row)) {
+      if (ch < 0x80) text += static_cast<char>(ch);
+      else if (ch >= 0xC0) text += '#';
+    }
+    return text;
+  };
+  // The frame encloses 52 columns from screen column 11 and 7 rows from row 6.
+  const std::string top = cells(4);
+  ASSERT_GE(top.size(), 63u) << dumps[0];
+  EXPECT_EQ(top.find_first_not_of(' '), 9u);
+  EXPECT_EQ(top.size(), 63u);
+  EXPECT_NE(top.find(" Setup Graphical Mode "), std::string::npos);
+  EXPECT_EQ(cells(12).find_first_not_of(' '), 9u);
+  EXPECT_EQ(cells(12).size(), 63u);
+  const struct {
+    int row;
+    const char* text;
+  } rows[] = {
+      {6, "Scale [ Real, Imaginary, Modulus, Phase, dB ]  P"},
+      {7, "Patern1 [ Dot, Line, Histogram ]               H"},
+      {8, "Patern2 [ Dot, Line, Histogram, - ]            -"},
+      {9, "First point [ 0 - 1022 ]                    7"},
+      {10, "Last  point [ 1 - 1023 ]                    33"},
+  };
+  for (const auto& r : rows) {
+    const std::string line = cells(r.row);
+    EXPECT_EQ(line.substr(0, 11), "         # ") << line;
+    const size_t end = line.find_last_not_of(" #");
+    EXPECT_EQ(line.substr(11, end == std::string::npos ? 0 : end - 10), r.text);
   }
 }
 
@@ -328,6 +391,13 @@ TEST_F(MemoryPlot, TheTitleNamesTheScaleAndEachCurvesDescription) {
     params.pattern2 = c.pattern2;
     draw_title();
     EXPECT_EQ(layer_row(0), c.title);
+    // Each description stands in its curve's colour: the legend.
+    const std::string title = c.title;
+    const size_t second = title.find("  ", 15);
+    for (size_t col = 0; col < title.size(); ++col) {
+      const int colour = col < 15 ? 1 : (second == std::string::npos || col < second ? 2 : 3);
+      EXPECT_EQ(pc::g_text_layer()[col].attr & 0x0F, colour) << col;
+    }
   }
 }
 

@@ -76,8 +76,8 @@ TEST_F(PlotGraphTest, MappingsRoundTripAndReportOffScreen) {
   for (const Case& c : world_cases) {
     EXPECT_EQ(world_to_pixel(c.x, c.y), c.status) << c.x << "," << c.y;
     if (c.status == 0) {
-      EXPECT_EQ(params.plot.pixel_x, m.px(c.x));
-      EXPECT_EQ(params.plot.pixel_y, m.py(c.y));
+      EXPECT_EQ(int(params.plot.pixel_x), m.px(c.x));
+      EXPECT_EQ(int(params.plot.pixel_y), m.py(c.y));
     }
   }
   struct PixelCase {
@@ -93,14 +93,14 @@ TEST_F(PlotGraphTest, MappingsRoundTripAndReportOffScreen) {
   }
   // Cells: 80 x 30 text on 640 x 480 pixels; off-screen points are held at the edges.
   EXPECT_EQ(world_to_cell(0, 15), 0);
-  EXPECT_EQ(params.plot.cell_column, static_cast<int>(m.px(0) * (79.0 / 639.0) + 1));
-  EXPECT_EQ(params.plot.cell_row, static_cast<int>(m.py(15) * (29.0 / 479.0) + 1));
+  EXPECT_EQ(int(params.plot.cell_column), static_cast<int>(m.px(0) * (79.0 / 639.0) + 1));
+  EXPECT_EQ(int(params.plot.cell_row), static_cast<int>(m.py(15) * (29.0 / 479.0) + 1));
   EXPECT_EQ(world_to_cell(-1000, -1000), 1);
-  EXPECT_EQ(params.plot.cell_column, 1);
-  EXPECT_EQ(params.plot.cell_row, 30);
+  EXPECT_EQ(int(params.plot.cell_column), 1);
+  EXPECT_EQ(int(params.plot.cell_row), 30);
   cell_to_pixel(30, 80);
-  EXPECT_EQ(params.plot.pixel_x, 639);
-  EXPECT_EQ(params.plot.pixel_y, 479);
+  EXPECT_EQ(int(params.plot.pixel_x), 639);
+  EXPECT_EQ(int(params.plot.pixel_y), 479);
 }
 
 TEST_F(PlotGraphTest, AxesHaveEdgesTicksAndLabels) {
@@ -127,7 +127,8 @@ TEST_F(PlotGraphTest, AxesHaveEdgesTicksAndLabels) {
   // X labels two rows under the axis cell, centred on their tick.
   const int label_row = static_cast<int>(bottom * (29.0 / 479.0) + 1) + 2;
   const std::string row = s.row(label_row);
-  for (const char* label : {"0.000", "0.200", "0.400", "0.600", "0.800"}) {
+  // 0 + 0.2 + ... reaches 1 exactly, so the sixth tick is there too.
+  for (const char* label : {"0.000", "0.200", "0.400", "0.600", "0.800", "1.000"}) {
     const double x = std::atof(label);
     const int column = static_cast<int>(m.px(x) * (79.0 / 639.0) + 1) - 2;
     EXPECT_EQ(row.substr(column - 1, 5), label) << row;
@@ -179,6 +180,22 @@ TEST_F(PlotGraphTest, FailuresReturnTheirCodesInTextMode) {
     set_plot_routines(record_edges, nullptr, nullptr);
     EXPECT_EQ(plot_graph(w.x_lo, w.x_hi, w.y_lo, w.y_hi, 0, 0), 2);
     EXPECT_TRUE(recorded_edges.empty());
+    EXPECT_EQ(pc::video_mode(), 3);
+  }
+}
+
+TEST_F(PlotGraphTest, TicksAndGridEndWhenTheirStepIsLostInRounding) {
+  // 1e16 + 0.4 rounds back to 1e16, and so does 500 plus a fifth of the one step
+  // above 500 (a window that repeated zooms reach): the axes and the grid draw
+  // their first line and stop instead of looping for ever.
+  struct Window {
+    double x_lo, x_hi, y_lo, y_hi;
+  } windows[] = {{0, 1023, 1e16, 10000000000000002.0}, {500, std::nextafter(500.0, 1000.0), -1, 1}};
+  for (const Window& w : windows) {
+    start_plot("G<F10>Q");
+    set_plot_routines(record_edges, nullptr, nullptr);
+    EXPECT_EQ(plot_graph(w.x_lo, w.x_hi, w.y_lo, w.y_hi, 0, 0), 0) << w.x_hi << " " << w.y_hi;
+    EXPECT_EQ(plot_snapshots.size(), 1u);
     EXPECT_EQ(pc::video_mode(), 3);
   }
 }

@@ -78,6 +78,7 @@ TEST_F(ClassGraph, TheTitleStandsOnTheFirstRow) {
   std::string row;
   for (size_t c = 0; c < title.size(); ++c) row += static_cast<char>(layer[c].ch);
   EXPECT_EQ(row, title);
+  for (size_t c = 0; c < title.size(); ++c) EXPECT_EQ(layer[c].attr & 0x0F, 1) << c;
 }
 
 }  // namespace
