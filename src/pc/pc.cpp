@@ -197,10 +197,13 @@ void console_write(const char* text) {
     std::fputs(text, stdout);
     return;
   }
-  int page = hw.active_page;
-  int& row = hw.cursor_row[page];
-  int& column = hw.cursor_column[page];
+  const int page = hw.active_page;
+  // The cursor is kept in locals while writing: the cell bytes written could
+  // otherwise alias it, which costs a reload per character.
+  int row = hw.cursor_row[page];
+  int column = hw.cursor_column[page];
   Cell* cells = hw.pages[page];
+  const bool graphics = is_graphics_mode(hw.mode);
   auto line_feed = [&] {
     if (row < kTextRows - 1) {
       ++row;
@@ -227,7 +230,7 @@ void console_write(const char* text) {
         beep();
         break;
       default:
-        if (is_graphics_mode(hw.mode)) break;
+        if (graphics) break;
         cells[row * kTextColumns + column].ch = ch;
         if (++column >= kTextColumns) {
           column = 0;
@@ -235,6 +238,8 @@ void console_write(const char* text) {
         }
     }
   }
+  hw.cursor_row[page] = row;
+  hw.cursor_column[page] = column;
 }
 
 int display_text_rows() { return backend ? backend->display_rows() : 0; }
