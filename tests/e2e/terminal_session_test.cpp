@@ -62,9 +62,9 @@ TEST_F(TerminalSession, ShowsTheMenuTakesKeysAndSaysGoodbyeOnTheRestoredTerminal
   EXPECT_NE(pane.find("0                  0                                   -       (X)"),
             std::string::npos) << pane;
   tmux("send-keys -t corvane m");
-  pane = wait_for("-       (X)\n");
-  EXPECT_NE(pane.find("1                  0                                   -       (X)"),
-            std::string::npos) << pane;
+  const std::string second_active = "1                  0                                   -       (X)";
+  pane = wait_for(second_active);
+  EXPECT_NE(pane.find(second_active), std::string::npos) << pane;
   // A plot on a terminal of 25 rows: the highest mode that fits, 640 x 350.
   tmux("send-keys -t corvane G S Enter Enter Enter Enter Enter Enter E");
   pane = wait_for("(Q)uit.");
