@@ -4,6 +4,8 @@
 // A shell around the probe keeps the pane alive after it ends and prints how it
 // ended, so that the terminal's state after the probe can be read as well.
 #include <gtest/gtest.h>
+
+#include "support/run_program.h"
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,17 +24,6 @@
 #endif
 
 namespace {
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 std::string shell_quoted(const std::string& text) {
   std::string out = "'";
@@ -76,7 +67,7 @@ class TmuxProbe {
   }
 
   std::string tmux(const std::string& arguments) {
-    return run("tmux -S " + socket_ + " -f " + config_ + " " + arguments + " 2>&1");
+    return run_command("tmux -S " + socket_ + " -f " + config_ + " " + arguments + " 2>&1");
   }
 
   // Starts the probe and waits for its "ready PID" line.

@@ -14,6 +14,9 @@ struct ProgramRun {
   std::vector<std::string> last_screen() const;
 };
 
+// Runs a shell command and gives back what it printed on standard output.
+std::string run_command(const std::string& command);
+
 // A fresh empty directory under /tmp.
 std::string make_temp_dir();
 // Prepares it as the start command does: a first settings file and the help files.
