@@ -4,8 +4,6 @@
 // A shell around the probe keeps the pane alive after it ends and prints how it
 // ended, so that the terminal's state after the probe can be read as well.
 #include <gtest/gtest.h>
-
-#include "support/run_program.h"
 #include <signal.h>
 #include <unistd.h>
 
@@ -18,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/run_program.h"
 
 #ifndef CORVANE_TERMINAL_PROBE
 #define CORVANE_TERMINAL_PROBE ""
