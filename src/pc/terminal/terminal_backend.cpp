@@ -198,7 +198,7 @@ class TerminalBackend final : public Backend {
   void tone(int frequency_hz, int duration_ticks) override {
     (void)frequency_hz;  // a terminal bell has no pitch
     if (running()) {
-      beep();
+      ::beep();  // ncurses: the terminal's bell (pc::beep would call back here)
     } else {
       int fd = fileno(options_.out);
       if (fd >= 0 && isatty(fd)) (void)!write(fd, "\a", 1);
