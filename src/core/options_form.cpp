@@ -57,6 +57,8 @@ int check_option(FieldHandle f, int key) {
   if (index < 0 || index >= kNumericFields) return kValidateAccept;
   const int value = f_getint(f);
   if (index == kPoints && !is_power_of_two(value)) {
+    // Asked after Esc, the form is already gone from the user's hands: no box.
+    if (key == kEscapeCheckKey) return kValidateRefuse;
     report_error(25, "Invalid value ! Must be a power of 2 !");
     return kValidateRefuse | kValidateRedraw;
   }

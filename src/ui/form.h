@@ -25,6 +25,10 @@ enum : int {
 // Validation result bits: 1 redraw, 2 accept, 4 refuse to leave the field.
 enum : int { kValidateRedraw = 1, kValidateAccept = 2, kValidateRefuse = 4 };
 using FieldValidator = int (*)(FieldHandle field, int key);
+// The key a validation function is given when a form ended by Esc asks it about
+// a field's text: no key is ending the field, so it shows no message. A text it
+// refuses then gets back the value the field had when the form opened.
+constexpr int kEscapeCheckKey = 0;
 using FieldCall = int (*)(FieldHandle field);  // entry and exit functions; 1 = redraw
 
 FieldHandle f_create(const char* prompt, const char* template_text);

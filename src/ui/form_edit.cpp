@@ -2,6 +2,7 @@
 // f_process edits one field alone. The edit loop reads keys, applies the edit
 // keys, the decimal-point jump and the class or picture check, and asks the
 // validation function before a field is left. Insert mode is one library-wide flag.
+// A form ended by Esc gives every field its check refuses the text it opened with.
 
 #include "pc/pc.h"
 #include "ui/form.h"
@@ -173,7 +174,11 @@ bool edit_field(WindowHandle w, const Placed& p, bool start_at_end, Leave* out) 
           f->data.erase(cursor, 1);
           f->data.push_back(fill_at(*f, n - 1));
           break;
-        case key::kCtrlHome: pending_clear = false; clear_from(*f, 0); break;
+        case key::kCtrlHome:
+          pending_clear = false;
+          clear_from(*f, 0);
+          cursor = 0;  // typing goes on from the first placeholder
+          break;
         case key::kCtrlEnd: pending_clear = false; clear_from(*f, cursor); break;
         default: {
           if (k != 0 && k == d_read(31)) break;  // the help key does nothing in a form
@@ -217,7 +222,13 @@ bool edit_field(WindowHandle w, const Placed& p, bool start_at_end, Leave* out) 
       int verdict = f->validator(p.handle, leave.key);
       f = find_field(p.handle);
       if (f == nullptr || !w_is_open(w)) return false;
-      if (verdict & kValidateRefuse) continue;  // editing goes on in the field
+      if (verdict & kValidateRefuse) {
+        // Editing goes on in the field: the next typed key starts a new entry
+        // from the first placeholder, as when the field was entered.
+        cursor = 0;
+        pending_clear = f->start_clear;
+        continue;
+      }
     }
     show(w, p, *f);
     *out = leave;
@@ -238,6 +249,39 @@ bool call_field_function(WindowHandle w, const Placed& p, FieldCall Field::*whic
   return w_is_open(w);
 }
 
+// The texts of the fields as the form opens.
+std::vector<std::string> opening_texts(const std::vector<Placed>& fields) {
+  std::vector<std::string> texts;
+  for (const Placed& p : fields) {
+    const Field* f = find_field(p.handle);
+    texts.push_back(f != nullptr ? f->data : std::string());
+  }
+  return texts;
+}
+
+// After Esc: asks each changed field's check about its text (with kEscapeCheckKey);
+// a refused text is replaced by the one it opened with, which the check then sees
+// once more, so that a check remembering accepted values (a gate delay that
+// bounds the duration after it) knows the value kept.
+void restore_refused(WindowHandle w, const std::vector<Placed>& fields,
+                     const std::vector<std::string>& opening) {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    Field* f = find_field(fields[i].handle);
+    if (f == nullptr || f->validator == nullptr || f->validate_mode != 0) continue;
+    if (f->data == opening[i]) continue;
+    const FieldValidator check = f->validator;
+    const int verdict = check(fields[i].handle, kEscapeCheckKey);
+    if (!w_is_open(w)) return;
+    f = find_field(fields[i].handle);
+    if (f == nullptr || (verdict & kValidateRefuse) == 0) continue;
+    f->data = opening[i];
+    draw_field(w, fields[i].column, fields[i].row, *f);
+    check(fields[i].handle, kEscapeCheckKey);
+    if (!w_is_open(w)) return;
+  }
+  w_refresh();
+}
+
 bool editable(const Placed& p) {
   const Field* f = find_field(p.handle);
   return f != nullptr && !f->is_protected;
@@ -247,6 +291,7 @@ bool editable(const Placed& p) {
 int run_form(WindowHandle w, const std::vector<Placed>& fields, size_t index) {
   WindowHandle outer = current_window;  // a called function may run a form of its own
   current_window = w;
+  const std::vector<std::string> opening = opening_texts(fields);
   int last_key = 0;
   bool start_at_end = false;
   const size_t count = fields.size();
@@ -277,6 +322,10 @@ int run_form(WindowHandle w, const std::vector<Placed>& fields, size_t index) {
       last_key = leave.key;
     }
     if (!call_field_function(w, p, &Field::exit)) break;
+    if (action == Action::kTerminate) {
+      restore_refused(w, fields, opening);
+      break;
+    }
 
     start_at_end = action == Action::kBackward && last_key == key::kLeft;
     size_t target = count;

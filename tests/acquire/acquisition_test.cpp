@@ -275,13 +275,44 @@ TEST_F(AcquisitionTest, SetupFormShowsTheSettingsAndStoresWhatIsTyped) {
 }
 
 TEST_F(AcquisitionTest, SetupFormRefusesValuesOutsideTheirRanges) {
-  // 5 is no window: refused, and 4 then taken; 12 is no source, 0 neither.
-  begin("5<BS>4" "12<Enter><BS><BS>0<Enter><BS>9<Enter>");
+  // 5 is no window: refused, and 4 then taken; 12 is no source, 0 neither. After
+  // each refusal the next digit starts a new entry.
+  begin("54" "120<Enter>9<Enter>");
   params.window_type = 0;
   params.signal_source = 1;
   acquisition_setup();
   EXPECT_EQ(int{params.window_type}, 4);
   EXPECT_EQ(int{params.signal_source}, 9);
+}
+
+// Esc ends the form; a value its range refuses is not stored, the setting keeps
+// the value the form opened with, and the values it accepts are stored.
+TEST_F(AcquisitionTest, EscInTheSetupFormStoresNoRefusedValue) {
+  struct Case {
+    const char* keys;
+    int baud, wait, window, source;
+  } cases[] = {
+      {"<Up><Up>20000<Esc>", 19200, 18, 3, 11},
+      {"<Up>0<Esc>", 19200, 18, 3, 11},
+      {"5<Esc>", 19200, 18, 3, 11},
+      {"<Up><Up>2400<Enter>40<Esc>", 2400, 18, 3, 11},
+      {"<Up><Up>2400<Enter>7<Enter>1<Esc>", 2400, 7, 1, 11},
+      {"2<Enter>0<Esc>", 19200, 18, 2, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    begin(c.keys);
+    params.window_type = 3;
+    params.signal_source = 11;
+    params.baud_rate = 19200;
+    params.wait_ticks = 18;
+    acquisition_setup();
+    const double baud = params.baud_rate, wait = params.wait_ticks;
+    EXPECT_EQ(baud, c.baud);
+    EXPECT_EQ(wait, c.wait);
+    EXPECT_EQ(int{params.window_type}, c.window);
+    EXPECT_EQ(int{params.signal_source}, c.source);
+  }
 }
 
 TEST_F(AcquisitionTest, SubmenuRefusesWithoutTheInterfaceAndRunsItsKeys) {

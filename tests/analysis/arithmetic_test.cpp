@@ -128,9 +128,12 @@ TEST_F(ArithmeticTest, FactorDialogScalesTheActiveMemory) {
       {"-0.125<Enter>", -0.125},
       {"<Esc>", 1.0},                          // Esc uses the value the field holds
       {"10001<Enter><C-Home>3<Enter>", 3.0},   // 10001 is refused, the field stays open
+      {"10001<Enter>3<Enter>", 3.0},           // and the next key starts a new entry
       {"-10000<Enter>", -10000.0},             // the bounds are inclusive
-      {"7<Esc>", 7.0},                         // after Esc the typed value is used,
-      {"20000<Esc>", 20000.0},                 // unchecked: Esc is always accepted
+      {"7<Esc>", 7.0},                         // after Esc the typed value is used
+      {"10001<Esc>", 1.0},                     // unless the range refuses it: then the
+      {"-20000<Esc>", 1.0},                    // factor the form opened with
+      {"10001<Enter><Esc>", 1.0},
   };
   for (const auto& c : cases) {
     for (int active = 0; active < 2; ++active) {

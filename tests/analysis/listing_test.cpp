@@ -102,13 +102,14 @@ TEST_F(ListingTest, FirstPointIsLimitedToTheMemorysOwnPoints) {
   }
 }
 
-// Esc ends the dialog with the value the field holds, unchecked.
-TEST_F(ListingTest, EscInTheFirstPointDialogUsesTheTypedValue) {
+// Esc ends the dialog with the value the field holds when the range accepts it;
+// a first point past the end is dropped for the 0 the dialog opened with.
+TEST_F(ListingTest, EscInTheFirstPointDialogUsesTheTypedValueTheRangeAccepts) {
   struct Case {
     const char* keys;
     int first;  // -1: nothing listed
   };
-  const Case cases[] = {{"5<Esc><dump> ", 5}, {"9<Esc><dump> ", -1}, {"<Esc><dump> ", 0}};
+  const Case cases[] = {{"5<Esc><dump> ", 5}, {"9<Esc><dump> ", 0}, {"<Esc><dump> ", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     start(c.keys);

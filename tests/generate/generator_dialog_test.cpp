@@ -196,25 +196,34 @@ TEST_F(GeneratorDialogTest, TypedValuesGoIntoTheSettingsAndShapeTheRecord) {
   EXPECT_EQ(memory(0).descriptor.domain, '-');  // the other memory is not touched
 }
 
-TEST_F(GeneratorDialogTest, RefusedValuesKeepTheCursorInTheirFieldAndEscKeepsThem) {
+// A refused value keeps the cursor in its field; Esc then ends the form and the
+// field goes back to the value it opened with.
+TEST_F(GeneratorDialogTest, RefusedValuesKeepTheCursorInTheirFieldAndEscDropsThem) {
   struct Case {
     const char* keys;
     int cursor_row;  // counted from 1
     std::function<void()> check;
   };
   const Case cases[] = {
-      {"<C-PgUp>25<Enter><dump><Esc>", 5, [] { EXPECT_EQ(setting(params.adc_bits), 25); }},
-      {"<C-PgUp><Enter>150<Enter><dump><Esc>", 6, [] { EXPECT_EQ(setting(params.sampling_jitter), 0); }},
-      {"<C-PgUp><Enter><Enter>1.5<Enter><dump><Esc>", 8, [] { EXPECT_EQ(setting(params.signal_delay), 1.5); }},
-      // delay 0.75 accepted, then a duration of 0.5 would pass the end of the record
+      {"<C-PgUp>25<Enter><dump><Esc>", 5, [] { EXPECT_EQ(setting(params.adc_bits), 0); }},
+      {"<C-PgUp>5<Enter>150<Enter><dump><Esc>", 6,
+       [] {
+         EXPECT_EQ(setting(params.adc_bits), 5);
+         EXPECT_EQ(setting(params.sampling_jitter), 0);
+       }},
+      {"<C-PgUp><Enter><Enter>1.5<Enter><dump><Esc>", 8, [] { EXPECT_EQ(setting(params.signal_delay), 0); }},
+      // delay 0.75 accepted, then a duration of 0.5 would pass the end of the
+      // record: the duration opened with comes back (the gate is held at the end)
       {"<C-PgUp><Enter><Enter>0.75<Enter>0.5<Enter><dump><Esc>", 9,
        [] {
          EXPECT_EQ(setting(params.signal_delay), 0.75);
-         EXPECT_EQ(setting(params.signal_duration), 0.5);
+         EXPECT_EQ(setting(params.signal_duration), 1.0);
        }},
       {"<C-PgUp><Enter><Enter><Enter><Enter>x<dump><Esc>", 10, [] { EXPECT_EQ(setting(params.remove_dc), 0); }},
-      {"<Up>7<dump><Esc>", 11, [] { EXPECT_EQ(setting(params.window_type), 7); }},
-      {"9<Enter><dump><Esc>", 12, [] { EXPECT_EQ(setting(params.signal_type), 9); }},
+      {"<Up>7<dump><Esc>", 11, [] { EXPECT_EQ(setting(params.window_type), 0); }},
+      // 3 accepted before does not count: the form opened with 0
+      {"<Up>3<Up>7<dump><Esc>", 11, [] { EXPECT_EQ(setting(params.window_type), 0); }},
+      {"9<Enter><dump><Esc>", 12, [] { EXPECT_EQ(setting(params.signal_type), 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -349,15 +358,18 @@ TEST_F(GeneratorDialogTest, TheNoiseFormShowsItsFieldsAndFillsTheGate) {
 }
 
 TEST_F(GeneratorDialogTest, NoiseFormRefusalsAndEsc) {
+  // After Esc a refused field holds the value it opened with again.
   struct Case {
     const char* keys;
     int cursor_row;
     int noise_type;
+    double duration, mean, sigma;
   };
   const Case cases[] = {
-      {"x<dump><Esc>", 9, 2},  // not U or G; read back as Gaussian
-      {"<Enter>0.75<Enter>0.5<Enter><dump><Esc>", 12, 1},
-      {"<Enter><Enter><Enter>-1500<Enter><dump><Esc>", 14, 1},
+      {"x<dump><Esc>", 9, 1, 1.0, 0.0, 1.0},  // not U or G: the Uniform opened with
+      {"g0.75<Enter>0.5<Enter><dump><Esc>", 12, 2, 1.0, 0.0, 1.0},
+      {"<Enter><Enter><Enter>-1500<Enter><dump><Esc>", 14, 1, 1.0, 0.0, 1.0},
+      {"<Enter><Enter>0.5<Enter>-15<Enter>2000<Enter><dump><Esc>", 15, 1, 0.5, -15.0, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -367,6 +379,9 @@ TEST_F(GeneratorDialogTest, NoiseFormRefusalsAndEsc) {
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dump_cursor(0).first, c.cursor_row);
     EXPECT_EQ(setting(params.noise_type), c.noise_type);
+    EXPECT_EQ(setting(params.noise_duration), c.duration);
+    EXPECT_EQ(setting(params.noise_mean), c.mean);
+    EXPECT_EQ(setting(params.noise_sigma), c.sigma);
     EXPECT_EQ(memory(0).descriptor.nb_points, 32);
     EXPECT_STREQ(memory(0).descriptor.description, c.noise_type == 1 ? "Uniform" : "Gaussian");
   }
@@ -406,26 +421,42 @@ TEST_F(GeneratorDialogTest, TheWindowFormWritesTheChosenWindow) {
   }
 }
 
+// Error 27 is left for a window type that was out of range when the form
+// opened: a type typed over and abandoned with Esc goes back to the one shown.
 TEST_F(GeneratorDialogTest, LeavingTheWindowFormWithoutAWindowIsErrorTwentySeven) {
   struct Case {
     const char* keys;
     int window_type;  // what the form starts with
+    bool error;       // error 27, or the window of that type written
   };
   // Enter on 0 is refused (the form insists on 1 to 4); Esc gives up.
-  const Case cases[] = {{"<Enter><dump><Esc><dump>A", 0}, {"7<dump><Esc><dump>A", 2}};
+  const Case cases[] = {
+      {"<Enter><dump><Esc><dump>A", 0, true},
+      {"7<dump><Esc><dump>A", 0, true},
+      {"7<dump><Esc>", 2, false},
+      {"0<dump><Esc>", 3, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     start(c.keys);
+    params.current_nb_points = 64;
     params.window_type = static_cast<int16_t>(c.window_type);
     generate_window();
-    ASSERT_EQ(dumps.size(), 2u);
+    ASSERT_EQ(dumps.size(), c.error ? 2u : 1u);
     EXPECT_EQ(dump_cursor(0).first, 9);  // still in the window type field
     EXPECT_NE(dumps[0].find("Possibles values are :"), std::string::npos);
-    EXPECT_NE(dumps[1].find("No window selected."), std::string::npos) << dumps[1];
-    EXPECT_NE(dumps[1].find("Code : #27"), std::string::npos) << dumps[1];
-    EXPECT_EQ(memory(0).descriptor.domain, '-');
-    EXPECT_EQ(memory(0).descriptor.nb_points, 0);
-    EXPECT_EQ(setting(params.generated_length), 512);  // no generation happened
+    EXPECT_EQ(setting(params.window_type), c.window_type);
+    if (c.error) {
+      EXPECT_NE(dumps[1].find("No window selected."), std::string::npos) << dumps[1];
+      EXPECT_NE(dumps[1].find("Code : #27"), std::string::npos) << dumps[1];
+      EXPECT_EQ(memory(0).descriptor.domain, '-');
+      EXPECT_EQ(memory(0).descriptor.nb_points, 0);
+      EXPECT_EQ(setting(params.generated_length), 512);  // no generation happened
+    } else {
+      std::vector<double> want(64);
+      for (int i = 0; i < 64; ++i) want[i] = reference::window(c.window_type, i, 64);
+      expect_record(0, 64, c.window_type == 2 ? "Hamming" : "Bartlett", want, 1e-15);
+    }
   }
 }
 

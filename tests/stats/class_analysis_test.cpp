@@ -225,25 +225,48 @@ TEST_F(ClassDialog, TheFormRefusesWhatItsBoundsAndLettersDoNotAllow) {
   EXPECT_GE(row_with(dump_rows(0), "Number used : 127"), 0);
 }
 
-TEST_F(ClassDialog, EscapedCountsOutsideTwoTo1024RestoreTheParameters) {
-  start("1<Esc>");
-  params.class_count = 20;
-  params.class_lower = -3.0;
-  params.class_upper = 3.0;
-  params.plot_scale = 'D';
-  class_analysis();
-  EXPECT_EQ(params.class_count, 20);
-  EXPECT_EQ(double(params.class_lower), -3.0);
-  EXPECT_EQ(double(params.class_upper), 3.0);
-  EXPECT_EQ(params.plot_scale, 'D');
-
-  // Esc with five classes: taken as typed although the form would ask for ten.
-  start("5<Esc><dump>NN");
-  params.current_nb_points = 16;
-  fill_signal(0);
-  class_analysis();
-  EXPECT_EQ(params.class_count, 5);
-  EXPECT_GE(row_with(dump_rows(0), "Study was performed with 5 class"), 0);
+// Esc takes the values in the fields, but a value the form refuses goes back to
+// the one it opened with. A count that was out of reach from the start (a
+// settings file may hold any) is kept if the analysis can run with it, and ends
+// the operation with the parameters restored if it cannot (2 .. 1024 classes).
+TEST_F(ClassDialog, EscTakesTheFieldsButNoValueTheFormRefuses) {
+  struct Case {
+    const char* keys;
+    int opening_count;
+    int count;          // class_count afterwards
+    double lower;       // class_lower afterwards
+    bool studied;       // the analysis ran (with `count` classes)
+  } cases[] = {
+      {"12<Esc><dump>NN", 20, 12, -3.0, true},
+      {"5<Esc><dump>NN", 20, 20, -3.0, true},     // 5 is below ten: the 20 shown
+      {"1<Esc><dump>NN", 12, 12, -3.0, true},
+      {"<Enter>-5000<Esc><dump>NN", 12, 12, -3.0, true},
+      {"<Enter>-2<Esc><dump>NN", 12, 12, -2.0, true},
+      {"<Esc>", 1, 1, -3.0, false},               // one class: nothing to study
+      {"7<Esc>", 2000, 2000, -3.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    params.current_nb_points = 16;
+    params.class_count = static_cast<int16_t>(c.opening_count);
+    params.class_lower = -3.0;
+    params.class_upper = 3.0;
+    params.plot_scale = 'D';
+    fill_signal(0);
+    class_analysis();
+    EXPECT_EQ(params.class_count, c.count);
+    EXPECT_EQ(double(params.class_lower), c.lower);
+    EXPECT_EQ(double(params.class_upper), 3.0);
+    if (c.studied) {
+      ASSERT_EQ(dumps.size(), 1u);
+      EXPECT_GE(row_with(dump_rows(0), "Study was performed with " + std::to_string(c.count) + " class"), 0);
+      EXPECT_EQ(params.plot_scale, 'R');
+    } else {
+      EXPECT_TRUE(dumps.empty());
+      EXPECT_EQ(params.plot_scale, 'D');
+    }
+  }
 }
 
 TEST_F(ClassDialog, EqualLimitsEndSilently) {

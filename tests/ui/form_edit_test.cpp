@@ -100,6 +100,7 @@ TEST_F(FormEditing, TypedKeysGiveTheData) {
       {"del", "_____", {.text = "abcde"}, "<Right><Del><Enter>", "acde", 13},
       {"ctrl-home", "_____", {.text = "abcde"}, "<C-Home><Enter>", "", 13},
       {"ctrl-home letters", "___", {.char_class = kClassLetters, .text = "xyz"}, "<C-Home><Enter>", "AAA", 13},
+      {"ctrl-home goes back to the start", "_____", {.text = "abcde"}, "<End><C-Home>xy<Enter>", "xy", 13},
       {"ctrl-end", "_____", {.text = "abcde"}, "<Right><Right><C-End><Enter>", "ab", 13},
       {"home", "_____", {.text = "abcde"}, "<End><Home>x<Enter>", "xbcde", 13},
       {"left and right", "_____", {.text = "abcde"}, "<Right><Right>x<Left><Left>y<Enter>", "ayxde", 13},
@@ -374,7 +375,8 @@ TEST_F(FormEditing, RefusedLeaveKeepsEditingAndTheStartClear) {
     int end_key;
   } cases[] = {
       {"<Enter>x<Enter>", {13, 13}, 13},
-      {"<Esc>x<Esc>", {27, 27}, 27},
+      // After Esc the check is asked about the text once more, with no key.
+      {"<Esc>x<Esc>", {27, 27, kEscapeCheckKey}, 27},
       {"<Up>x<Down>", {0x4800, 0x5000}, 0x5000},
       {"<Tab>x<Enter>", {9, 13}, 13},
   };
@@ -395,18 +397,51 @@ TEST_F(FormEditing, RefusedLeaveKeepsEditingAndTheStartClear) {
 }
 
 TEST_F(FormEditing, FilledLastPlaceholderAsksTheValidationWithTheTypedKey) {
-  // The refused automatic leave keeps the cursor on the last placeholder: 'd'
-  // overwrites 'c' and leaves again.
-  start("abcd");
-  validated_keys.clear();
-  refuse_once_count = 0;
-  WindowHandle w = w_open(1, 1, 40, 3);
-  FieldHandle f = f_create("Name ", "___");
-  f_append(w, 1, 1, f);
-  f_validate(f, refuse_first_time, 0);
-  EXPECT_EQ(f_batch(w, kNoField), 'd');
-  EXPECT_EQ(text_of(f), "abd");
-  EXPECT_EQ(validated_keys, (std::vector<int>{'c', 'd'}));
+  // The refused automatic leave puts the cursor back on the first placeholder;
+  // with start-clear the next key starts a new entry, without it the next key
+  // overwrites the first position.
+  struct Case {
+    bool start_clear;
+    const char* keys;
+    const char* data;
+    std::vector<int> asked;
+    int end_key;
+  } cases[] = {
+      {true, "abcxyz", "xyz", {'c', 'z'}, 'z'},
+      {true, "abcx<Enter>", "x", {'c', 13}, 13},
+      {false, "abcd<Enter>", "dbc", {'c', 13}, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    validated_keys.clear();
+    refuse_once_count = 0;
+    WindowHandle w = w_open(1, 1, 40, 3);
+    FieldHandle f = c.start_clear ? create_field("Name ", "___") : f_create("Name ", "___");
+    f_append(w, 1, 1, f);
+    f_validate(f, refuse_first_time, 0);
+    EXPECT_EQ(f_batch(w, kNoField), c.end_key);
+    EXPECT_EQ(text_of(f), c.data);
+    EXPECT_EQ(validated_keys, c.asked);
+  }
+}
+
+// A refused entry is typed over from the start: "300" refused, then "255".
+TEST_F(FormEditing, AnEntryTheRangeRefusesIsReplacedByTheNextOne) {
+  for (const char* keys : {"300<Enter>255<Enter>", "3000255<Enter>", "300<Left><Left>9<Enter>255<Enter>"}) {
+    SCOPED_TRACE(keys);
+    start(keys);
+    WindowHandle w = w_open(1, 1, 40, 3);
+    FieldHandle f = create_field("Level [ 0 - 255 ] ", "____");
+    f_range(f, kClassDigits);
+    f_append(w, 1, 1, f);
+    f_setint(f, 7, kEnable, kDisable, 0);
+    f_validate(f, range_check, 0);
+    field_bounds.lower[0] = 0;
+    field_bounds.upper[0] = 255;
+    EXPECT_EQ(f_batch(w, kNoField), 13);
+    EXPECT_EQ(f_getint(f), 255);
+  }
 }
 
 TEST_F(FormEditing, ValidationInCharacterModeTakesOnlyAcceptedCharacters) {
@@ -440,17 +475,90 @@ TEST_F(FormEditing, RangeCheckUsesTheBoundsOfTheFieldIndex) {
   EXPECT_EQ(f_getint(f[1]), 20);
 }
 
-TEST_F(FormEditing, EscLeavesWithARefusedValue) {
-  start("99<Esc>");
-  WindowHandle w = w_open(1, 1, 40, 3);
-  FieldHandle f = create_field("Count ", "___");
-  f_range(f, kClassDigits | kClassSpace);
-  f_append(w, 1, 1, f);
-  f_validate(f, range_check, 0);
-  field_bounds.lower[0] = 0;
-  field_bounds.upper[0] = 10;
+// Esc ends the form at once; a text the field's check refuses then gets back
+// the value the field opened with, also when that one was out of range already.
+TEST_F(FormEditing, EscKeepsNoValueTheCheckRefuses) {
+  struct Case {
+    const char* keys;
+    int opening;
+    int kept;
+  } cases[] = {
+      {"99<Esc>", 7, 7},        // refused: back to the opening value
+      {"5<Esc>", 7, 5},         // accepted: taken
+      {"<Esc>", 50, 50},        // out of range from the start, untouched
+      {"99<Esc>", 50, 50},      // out of range from the start, typed over
+      {"<Right>9<Esc>", 1, 1},  // "19" refused
+      {"<Right>0<Esc>", 1, 10}, // "10" is the bound
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(c.keys);
+    WindowHandle w = w_open(1, 1, 40, 4);
+    FieldHandle f = create_field("Count ", "___");
+    f_range(f, kClassDigits | kClassSpace);
+    f_append(w, 1, 1, f);
+    f_setint(f, c.opening, kEnable, kDisable, 0);
+    f_validate(f, range_check, 0);
+    field_bounds.lower[0] = 0;
+    field_bounds.upper[0] = 10;
+    EXPECT_EQ(f_batch(w, kNoField), 27);
+    EXPECT_EQ(f_getint(f), c.kept);
+  }
+}
+
+// Every field is asked, not only the one Esc was typed in; a field without a
+// check keeps what was typed, and so does a form run by f_process.
+int refuse_nines(FieldHandle f, int key) {
+  if (key == 27) return kValidateAccept;
+  char text[8] = "";
+  f_getstring(f, text, sizeof text);
+  return text[0] == '9' ? kValidateRefuse : kValidateAccept;
+}
+int gate_limit = 0;  // what the first field last accepted bounds the second
+int check_first(FieldHandle f, int key) {
+  if (key == 27) return kValidateAccept;
+  if (f_getint(f) > 5) return kValidateRefuse;
+  gate_limit = 10 - f_getint(f);
+  return kValidateAccept;
+}
+int check_second(FieldHandle f, int key) {
+  if (key == 27) return kValidateAccept;
+  return f_getint(f) > gate_limit ? kValidateRefuse : kValidateAccept;
+}
+
+TEST_F(FormEditing, EscAsksEveryFieldInTurnAndTheChecksSeeTheValuesKept) {
+  // The first field opens with 4 (the second may hold up to 6); 1 is accepted
+  // (up to 9), so 8 passes in the second; 7 then typed into the first and
+  // abandoned with Esc goes back to 4, and against the 4 kept the second field's
+  // 8 is refused too: it goes back to its 3.
+  start("1<Enter>8<Up>7<Esc>");
+  WindowHandle w = w_open(1, 1, 40, 4);
+  FieldHandle first = create_field("First  ", "__");
+  FieldHandle second = create_field("Second ", "__");
+  for (FieldHandle f : {first, second}) f_range(f, kClassDigits | kClassSpace);
+  f_append(w, 1, 1, first);
+  f_append(w, 1, 2, second);
+  f_setint(first, 4, kEnable, kDisable, 0);
+  f_setint(second, 3, kEnable, kDisable, 0);
+  f_validate(first, check_first, 0);
+  f_validate(second, check_second, 0);
+  gate_limit = 6;
   EXPECT_EQ(f_batch(w, kNoField), 27);
-  EXPECT_EQ(f_getint(f), 99);
+  EXPECT_EQ(f_getint(first), 4);
+  EXPECT_EQ(f_getint(second), 3);
+  EXPECT_EQ(gate_limit, 6);
+
+  start("95<Esc>95<Esc>");
+  w = w_open(1, 1, 40, 3);
+  FieldHandle alone = create_field("Name ", "___");
+  f_setbuffer(alone, "abc");
+  f_validate(alone, refuse_nines, 0);
+  EXPECT_EQ(f_process(w, 1, 1, alone), 27);
+  EXPECT_EQ(text_of(alone), "abc");
+  f_validate(alone, nullptr, 0);
+  EXPECT_EQ(f_process(w, 1, 1, alone), 27);
+  EXPECT_EQ(text_of(alone), "95");
+  EXPECT_EQ(f_free(alone), 0);
 }
 
 // ---- Entry and exit functions, rejected-key beep, unchecked classes ------------
