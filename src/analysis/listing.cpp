@@ -3,6 +3,7 @@
 #include "analysis/listing.h"
 
 #include <cmath>
+#include <string>
 
 #include "analysis/arithmetic.h"
 #include "analysis/memory_access.h"
@@ -34,6 +35,20 @@ bool ask_first_point(int count, int* first) {
   return true;
 }
 
+// The text a field shows, to tell afterwards whether the user changed it.
+std::string field_text(FieldHandle f) {
+  char text[32] = "";
+  f_getstring(f, text, sizeof text);
+  return text;
+}
+
+// The value of a part after its window: the typed one, or, when the field shows
+// what it showed at the start, the part itself to the last bit (the field's
+// fifteen places cannot hold 1e12 or the digits of 1/3).
+double edited_value(FieldHandle f, const std::string& shown, double value) {
+  return field_text(f) == shown ? value : f_getfloat(f);
+}
+
 // One point window of the editor: false when the window cannot be opened;
 // *stop is set when the user left it with Esc (the point is then unchanged).
 bool edit_point(SignalMemory& m, int i, bool* stop) {
@@ -50,12 +65,14 @@ bool edit_point(SignalMemory& m, int i, bool* stop) {
   f_range(imaginary_part, kClassDigits);
   f_append(w, 7, 3, imaginary_part);
   f_setfloat(imaginary_part, m.im[i], kEnable, kEnable);
+  const std::string real_shown = field_text(real_part);
+  const std::string imaginary_shown = field_text(imaginary_part);
   const int ending = f_batch(w, kNoField);
   // A form that could not run (-1) is treated like Esc: nothing was typed.
   *stop = ending == key::kEsc || ending == -1;
   if (!*stop) {
-    m.re[i] = f_getfloat(real_part);
-    m.im[i] = f_getfloat(imaginary_part);
+    m.re[i] = edited_value(real_part, real_shown, m.re[i]);
+    m.im[i] = edited_value(imaginary_part, imaginary_shown, m.im[i]);
   }
   w_close(w);
   return true;

@@ -157,11 +157,12 @@ void ask_name_and_delay() {
   FieldHandle delay = create_field("Rundelay [ 0 - 1000 ] ", "____");
   FieldHandle name = create_field("Filename to run   :   ", "________");
   if (delay != kNoField && name != kNoField) {
-    f_append(w, 1, 1, delay);
-    f_setlong(delay, session.macro_run_delay, kEnable, kDisable, 1);
+    // The class first: setting it refills the field, so the value comes after.
     f_range(delay, kClassDigits | kClassSpace);
-    f_append(w, 1, 2, name);
+    f_append(w, 1, 1, delay);
+    f_setlong(delay, session.macro_run_delay, kEnable, kDisable, 0);
     f_range(name, kClassPrintable);
+    f_append(w, 1, 2, name);
     f_setbuffer(name, player.name);
     f_batch(w, name);  // whatever key ends the form, its values are taken
     char text[sizeof player.name] = "";

@@ -133,6 +133,26 @@ int check_class_field(FieldHandle f, int key) {
   return in_bounds(f) ? kValidateAccept : kValidateRefuse;
 }
 
+// The limit fields ("_____.____", shown with a sign) hold ten characters. A
+// limit that needs more (the statistics screen proposes the signal's own minimum
+// and maximum, which may be -12345.678) would lose its sign or leading digits,
+// and that mangled value would be used. Such a limit is clamped into the
+// fields' accepted range instead, so that what is shown is what is used and the
+// form accepts it; a note says so. A NaN becomes the bound of its own side.
+constexpr double kLimitBound = 1000.0;
+constexpr int kLimitWidth = 10;
+
+bool fits_limit_field(double value) {
+  return std::isfinite(value) && std::snprintf(nullptr, 0, "%+*.4f", kLimitWidth, value) <= kLimitWidth;
+}
+
+double proposed_limit(double value, double side, bool* clamped) {
+  if (fits_limit_field(value)) return value;
+  *clamped = true;
+  if (std::isnan(value)) return side;
+  return std::clamp(value, -kLimitBound, kLimitBound);
+}
+
 FieldHandle add_field(WindowHandle w, int row, const char* prompt, const char* template_text,
                       int character_class) {
   FieldHandle f = create_field(prompt, template_text);
@@ -158,8 +178,10 @@ bool class_dialog(bool* reject) {
     return false;
   }
   f_setint(count, params.class_count, kEnable, kDisable, 0);
-  f_setfloat(low, params.class_lower, kEnable, kEnable);
-  f_setfloat(high, params.class_upper, kEnable, kEnable);
+  bool clamped = false;
+  f_setfloat(low, proposed_limit(params.class_lower, -kLimitBound, &clamped), kEnable, kEnable);
+  f_setfloat(high, proposed_limit(params.class_upper, kLimitBound, &clamped), kEnable, kEnable);
+  if (clamped) w_putsat(w, 1, 5, "Note : limits clamped into -1000 .. +1000");
   f_setbuffer(answer, "Y");
   field_bounds.lower[0] = 10.0;
   field_bounds.upper[0] = params.current_nb_points;

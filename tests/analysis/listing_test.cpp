@@ -199,6 +199,36 @@ TEST_F(ListingTest, ValuesTypedBeforeEscAreDropped) {
   }
 }
 
+// A part whose field the user did not type into keeps its value to the last
+// bit, however little of it the field can show; a typed part takes the typed value.
+TEST_F(ListingTest, EnterKeepsEveryPartThatWasNotTypedOverBitForBit) {
+  struct Case {
+    const char* keys;  // after the first-point dialog's Enter
+    double re, im;
+    double want_re, want_im;
+  };
+  const double third = 1.0 / 3.0;
+  const Case cases[] = {
+      {"<Enter><Enter>", 1e12, -1e300, 1e12, -1e300},
+      {"<Enter><Enter>", third, -third, third, -third},
+      {"<Enter><Enter>", 123456789.0, 5e-7, 123456789.0, 5e-7},
+      {"2.5<Enter><Enter>", 1e12, third, 2.5, third},
+      {"<Enter>-4<Enter>", 1e300, third, 1e300, -4.0},
+      // Cursor keys alone type nothing.
+      {"<Right><Enter><Enter>", third, 0.0, third, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    start(std::string("<Enter>") + c.keys + "<Esc>");
+    fill(0, {{c.re, c.im}, {7.0, 8.0}}, 'T');
+    edit_memory();
+    EXPECT_EQ(memory(0).re[0], c.want_re);
+    EXPECT_EQ(memory(0).im[0], c.want_im);
+    EXPECT_EQ(memory(0).re[1], 7.0);
+    EXPECT_EQ(memory(0).im[1], 8.0);
+  }
+}
+
 TEST_F(ListingTest, EnterInEveryWindowWalksToTheLastPoint) {
   std::string keys = "<Enter>";
   for (int i = 0; i < 8; ++i) keys += "<Enter><Enter>";

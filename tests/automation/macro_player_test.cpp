@@ -211,6 +211,20 @@ TEST_F(MacroPlayer, DialogTakesTheNameAndTheRunDelayAndPlays) {
   EXPECT_EQ(keys_until('!'), text_keys("hi!"));
 }
 
+// The dialog shows the run delay in effect, and accepting it keeps it.
+TEST_F(MacroPlayer, DialogShowsAndKeepsTheRunDelay) {
+  for (int32_t delay : {18, 0, 1000, 7}) {
+    SCOPED_TRACE(delay);
+    start(delay == 7 ? "<Up><dump><Enter><Esc>" : "<dump><Enter><Up><Enter>");
+    session.macro_run_delay = delay;
+    macro_dialog();
+    ASSERT_GE(dumps.size(), 1u);
+    EXPECT_NE(dumps[0].find("Rundelay [ 0 - 1000 ] " + std::to_string(delay) + " "), std::string::npos)
+        << dumps[0];
+    EXPECT_EQ(session.macro_run_delay, delay);
+  }
+}
+
 TEST_F(MacroPlayer, DialogRunDelayOutOfRangeBecomesOne) {
   start("<Up>5000<Enter><Enter>");
   macro_dialog();  // no file "": nothing plays

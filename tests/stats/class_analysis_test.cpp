@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -266,6 +267,47 @@ TEST_F(ClassDialog, EscTakesTheFieldsButNoValueTheFormRefuses) {
       EXPECT_TRUE(dumps.empty());
       EXPECT_EQ(params.plot_scale, 'D');
     }
+  }
+}
+
+// A limit that its ten-character field cannot show whole (the statistics screen
+// proposes the signal's minimum and maximum) is clamped into -1000 .. +1000, with
+// a note; what is shown is what is used. A limit that fits is shown as it is.
+TEST_F(ClassDialog, LimitsTooWideForTheirFieldsAreClampedWithANote) {
+  struct Case {
+    double lower, upper;
+    const char* shown_lower;
+    const char* shown_upper;
+    bool note;
+    const char* used;
+  } cases[] = {
+      {-12345.678, 123456.5, "-1000.0000", "+1000.0000", true, "-1000.000000 , 1000.000000"},
+      {-12345.678, 2.5, "-1000.0000", "+2.5000", true, "-1000.000000 , 2.500000"},
+      {-2.5, 99999.99, "-2.5000", "+1000.0000", true, "-2.500000 , 1000.000000"},
+      {-9999.9999, 5000.0, "-9999.9999", "+5000.0000", false, "-9999.999900 , 5000.000000"},
+      {-9999.99996, 0.5, "-1000.0000", "+0.5000", true, "-1000.000000 , 0.500000"},  // rounds to 11 places
+      {NAN, INFINITY, "-1000.0000", "+1000.0000", true, "-1000.000000 , 1000.000000"},
+      {-1e300, NAN, "-1000.0000", "+1000.0000", true, "-1000.000000 , 1000.000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lower << " , " << c.upper);
+    start("<dump><Esc><dump>NN");
+    params.current_nb_points = 16;
+    params.class_count = 10;
+    params.class_lower = c.lower;
+    params.class_upper = c.upper;
+    fill_signal(0);
+    class_analysis();
+    ASSERT_EQ(dumps.size(), 2u);
+    const auto dialog = dump_rows(0);
+    EXPECT_GE(row_with(dialog, std::string("Lower class [ -1000 - +1000 ]  ") +
+                                   std::string(10 - std::strlen(c.shown_lower), ' ') + c.shown_lower),
+              0);
+    EXPECT_GE(row_with(dialog, std::string("Upper class [ -1000 - +1000 ]  ") +
+                                   std::string(10 - std::strlen(c.shown_upper), ' ') + c.shown_upper),
+              0);
+    EXPECT_EQ(row_with(dialog, "Note : limits clamped into -1000 .. +1000") >= 0, c.note);
+    EXPECT_GE(row_with(dump_rows(1), std::string("Lower and upper limits were : ") + c.used), 0);
   }
 }
 
