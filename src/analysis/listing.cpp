@@ -16,8 +16,9 @@
 namespace {
 
 // The first-point dialog; false when its window cannot be opened. After Esc
-// the value in the field is used, so it may lie outside 0..n-1: a negative one
-// is taken as 0, one past the end simply selects no point.
+// the value in the field is used when the range accepts it (a refused one gives
+// way to the 0 shown); with no point at all even 0 lies outside 0..n-1 and
+// simply selects no point. A negative value is taken as 0.
 bool ask_first_point(int count, int* first) {
   const WindowHandle w = w_open(19, 7, 42, 3);
   if (w == kNoWindow) return false;

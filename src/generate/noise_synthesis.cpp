@@ -25,9 +25,9 @@ void synthesize_noise(const SystemParameters& p, int n, double* re) {
   for (int i = 0; i < n; ++i) re[i] = 0.0;
   const double delay = p.noise_delay, duration = p.noise_duration;
   const double mean = p.noise_mean, sigma = p.noise_sigma;
-  // This gate ends one point before the signal generator's. Delays and
-  // durations typed before an Esc may reach past the record: the gate is held
-  // inside it.
+  // This gate ends one point before the signal generator's. A delay and a
+  // duration together may reach past the record (a duration the form opened
+  // with, kept after an Esc, or a settings file): the gate is held inside it.
   int start = record_position(delay * n);
   int end = record_position((delay + duration) * n) - 1;
   if (start < 0) start = 0;

@@ -107,7 +107,7 @@ void compute_samples(const SystemParameters& p, int n, double* re) {
       break;
     }
     default:
-      // Type 0 (and a type left outside 0..7 by an Esc) has no signal, but its
+      // Type 0 (and a type outside 0..7 from a settings file) has no signal, but its
       // points still have sample times: with jitter each takes its deviate, so
       // the random source runs on as for every type but the calibration pattern.
       for (int i = 0; i < n; ++i) sample_time(i);

@@ -40,8 +40,9 @@ void run_window_form() {
 void generate_window() {
   const int active = session.active_memory;
   run_window_form();
-  // Only Esc can leave the form with a type outside 1..4 (0 after a signal
-  // without a window, or a digit typed just before the Esc): no window.
+  // Only Esc can leave the form with a type outside 1..4, and only one the form
+  // opened with (0 after a signal without a window; a refused digit typed before
+  // the Esc gives way to it): no window.
   if (!is_window_type(params.window_type)) {
     report_error(27, "No window selected.");
     return;

@@ -214,7 +214,8 @@ void class_analysis() {
   if (!class_dialog(&reject)) return;
   const int count = params.class_count;
   if (count < 2 || count > kMaxPoints) {
-    // Only Esc lets such a count through: the analysis needs 2 to 1024 classes.
+    // Only a count the form opened with (a settings file may hold any) and Esc
+    // let such a count through: the analysis needs 2 to 1024 classes.
     params.class_count = previous_count;
     params.class_lower = previous_lower;
     params.class_upper = previous_upper;
