@@ -1,7 +1,7 @@
 // Command mode: the prompt window, the search in the command table, and the
 // operation of each slot. Slots whose operations are not in this build are
 // found and do nothing.
-#include "core/command_mode.h"
+#include "app/command_mode.h"
 
 #include <cstring>
 
@@ -10,15 +10,15 @@
 #include "analysis/convolution.h"
 #include "analysis/fft.h"
 #include "analysis/listing.h"
+#include "app/options.h"
 #include "automation/error_box.h"
 #include "automation/help.h"
 #include "automation/macro.h"
-#include "core/options.h"
 #include "core/session.h"
-#include "core/workbench.h"
+#include "core/status_screen.h"
 #include "files/directory.h"
-#include "files/file_menu.h"
 #include "files/label.h"
+#include "files/memory_copy.h"
 #include "files/save_load.h"
 #include "generate/generator.h"
 #include "plot/memory_plots.h"

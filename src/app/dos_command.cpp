@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/options.h"
 #include "automation/error_box.h"
-#include "core/options.h"
 #include "pc/pc.h"
 #include "ui/console.h"
 #include "ui/form.h"

@@ -4,8 +4,8 @@
 // for "best available" (0 shown, -3 and -1 stored) and the plot range.
 #include <cstring>
 
+#include "app/options.h"
 #include "automation/error_box.h"
-#include "core/options.h"
 #include "core/system_parameters.h"
 #include "ui/form.h"
 #include "ui/window.h"

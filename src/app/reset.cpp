@@ -2,10 +2,11 @@
 #include <cfenv>
 
 #include "analysis/convolution.h"
+#include "app/workbench.h"
+#include "automation/floating_point.h"
 #include "automation/macro.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "files/label.h"
 #include "generate/random_source.h"
 #include "stats/sigma_memory.h"

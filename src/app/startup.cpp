@@ -6,15 +6,17 @@
 #include <cstring>
 
 #include "acquire/acquisition.h"
+#include "app/main_menu.h"
+#include "app/options.h"
+#include "app/startup.h"
+#include "app/workbench.h"
 #include "automation/error_box.h"
+#include "automation/floating_point.h"
 #include "automation/help.h"
 #include "automation/macro.h"
-#include "core/main_menu.h"
-#include "core/options.h"
 #include "core/session.h"
-#include "core/startup.h"
+#include "core/status_screen.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "pc/pc.h"
 #include "plot/colour_setup.h"
 #include "stats/class_graph.h"
@@ -55,6 +57,26 @@ void start_display() {
     pc::scroll_up(0, 0, pc::text_rows() - 1, pc::text_columns() - 1, 0, 7);
   }
   pc::set_active_page(0);
+}
+
+// The settings file at start-up and at exit: load ends the program after error
+// 22 when the file is missing; save ends it after error 24 when writing fails.
+void load_parameters() {
+  if (!read_parameters_file(kSettingsFileName, params)) {
+    clear_screen();
+    report_error(22, "File 'SYSPAR.FFT' not found !", "Execution not possible !",
+                 " Running session aborted !");
+    con_print("\nYou quit now ZQ . Bye !");
+    pc::exit_program(1);
+  }
+  sanitize_parameters(params);
+}
+
+void save_parameters() {
+  if (!write_parameters_file(kSettingsFileName, params)) {
+    report_error(24, "File 'SYSPAR.FFT' could not be saved properly !", "Execution of ZQ aborted.");
+    pc::exit_program(1);
+  }
 }
 
 void shut_down() {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/options.h"
+#include "app/user_task_blocks.h"
 #include "automation/error_box.h"
-#include "core/options.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
-#include "core/user_task_blocks.h"
 #include "files/directory.h"
 #include "pc/pc.h"
 #include "ui/form.h"

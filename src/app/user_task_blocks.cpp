@@ -1,6 +1,6 @@
 // Shared memory for user tasks: one object per block, created exclusively under
 // a name made of the workbench's process id, mapped while the task runs.
-#include "core/user_task_blocks.h"
+#include "app/user_task_blocks.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,10 +1,11 @@
 // Floating-point errors: arithmetic runs with every exception masked; the
 // division-by-zero, invalid and overflow flags are tested at the safe points
 // (the keyboard wait, the end of a menu action) and reported as error 4 once.
+#include "automation/floating_point.h"
+
 #include <cfenv>
 
 #include "automation/error_box.h"
-#include "core/workbench.h"
 
 void check_floating_point() {
   static bool reporting = false;

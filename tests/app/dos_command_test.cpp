@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/options.h"
+#include "app/options.h"
 #include "support/headless_test.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/options.h"
+#include "app/options.h"
 #include "core/system_parameters.h"
 #include "support/headless_test.h"
 #include "ui/window.h"

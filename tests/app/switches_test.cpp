@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "app/startup.h"
 #include "core/session.h"
-#include "core/startup.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/options.h"
+#include "app/options.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "support/headless_test.h"

@@ -1,11 +1,12 @@
 // The analysis submenu: one key per operation; Esc shows the menu again, the
 // space bar and any key it does not list leave it.
-#include "analysis/analysis_menu.h"
+#include "app/menus/analysis_menu.h"
 
 #include "analysis/arithmetic.h"
 #include "analysis/convolution.h"
 #include "analysis/listing.h"
-#include "core/workbench.h"
+#include "automation/help.h"
+#include "core/status_screen.h"
 #include "plot/memory_plots.h"
 #include "ui/keyboard.h"
 

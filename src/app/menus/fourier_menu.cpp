@@ -1,7 +1,11 @@
 // The Fourier submenu (main-menu key F): convert the active memory to the other
 // domain, overwrite its domain code, toggle the active memory, help.
+#include "app/menus/fourier_menu.h"
+
 #include "analysis/fft.h"
-#include "core/workbench.h"
+#include "automation/floating_point.h"
+#include "automation/help.h"
+#include "core/status_screen.h"
 #include "ui/keyboard.h"
 
 void fourier_menu() {

@@ -1,9 +1,13 @@
 // The generation submenu (main-menu key G): signal, noise and window
 // generation, domain conversion, the memory toggle and help. The real-time ADC
 // submenu and the plots join it later.
-#include "acquire/acquisition.h"
+#include "app/menus/generator_menu.h"
+
 #include "analysis/fft.h"
-#include "core/workbench.h"
+#include "app/menus/realtime_adc_menu.h"
+#include "automation/floating_point.h"
+#include "automation/help.h"
+#include "core/status_screen.h"
 #include "generate/generator.h"
 #include "plot/memory_plots.h"
 #include "ui/keyboard.h"

@@ -1,7 +1,8 @@
 // The statistics submenu loop.
-#include "stats/statistics_menu.h"
+#include "app/menus/statistics_menu.h"
 
-#include "core/workbench.h"
+#include "automation/help.h"
+#include "core/status_screen.h"
 #include "stats/class_analysis.h"
 #include "stats/moments.h"
 #include "stats/sigma_memory.h"

@@ -1,7 +1,8 @@
 // The analysis submenu: its text, the operation behind every key, Esc showing
 // it again, and the keys that leave it.
-#include "analysis/analysis_menu.h"
-#include "analysis_fixture.h"
+#include "app/menus/analysis_menu.h"
+
+#include "analysis/analysis_fixture.h"
 
 namespace {
 
