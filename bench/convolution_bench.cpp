@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "analysis/convolution.h"
+#include "app/workbench.h"
 #include "core/session.h"
-#include "core/workbench.h"
 #include "pc/pc.h"
 #include "ui/form.h"
 #include "ui/keyboard.h"

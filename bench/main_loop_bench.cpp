@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/main_menu.h"
+#include "app/main_menu.h"
+#include "app/workbench.h"
 #include "core/session.h"
-#include "core/workbench.h"
 #include "core/system_parameters.h"
 #include "pc/pc.h"
 #include "ui/keyboard.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/session.h"
+#include "core/status_screen.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "pc/backend.h"
 #include "pc/pc.h"
 #include "pc/terminal/terminal_backend.h"

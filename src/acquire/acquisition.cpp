@@ -1,4 +1,4 @@
-// The real-time ADC submenu, the PM97 set-up form and the acquisition: the
+// The PM97 set-up form and the acquisition: the
 // command exchange at 1200 baud and at the chosen rate, the waveform block
 // checked and scaled into the active memory, the optional trigger restart,
 // the return of the instrument to 1200 baud, and the window.
@@ -11,15 +11,12 @@
 
 #include "acquire/pm97_block.h"
 #include "acquire/serial_line.h"
-#include "analysis/fft.h"
 #include "automation/error_box.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "generate/generator_support.h"
 #include "generate/window_formulas.h"
 #include "pc/pc.h"
-#include "plot/memory_plots.h"
 #include "ui/console.h"
 #include "ui/form.h"
 #include "ui/keyboard.h"
@@ -171,52 +168,4 @@ void acquisition_setup() {
   params.baud_rate = f_getint(baud);
   params.wait_ticks = f_getint(wait);
   w_close(w);
-}
-
-void realtime_adc_menu() {
-  if (params.adc_present == 0) {
-    report(2);
-    return;
-  }
-  static const char* const kTexts[] = {
-      "Select Real Time ADC submenu :\n",
-      "signal_(A)cquisition   (S)etup_ADC            (M)emory\n",
-      "(E)xecute_an_autoplot  (P)erform_a_plot       (C)onvert_to_other_domain\n",
-      "setup_for_(G)raphics\n",
-  };
-  for (;;) {
-    show_menu(kTexts, 4);
-    switch (to_upper_key(k_getkey())) {
-      case ' ':
-        return;
-      case 'A':
-        acquire_waveform();
-        break;
-      case 'S':
-        acquisition_setup();
-        break;
-      case 'M':
-        toggle_active_memory();
-        break;
-      case 'C':
-        convert_domain();
-        break;
-      case 'H':
-        open_help("M9");
-        break;
-      case 'E':
-        plot_memories(0);
-        break;
-      case 'P':
-        plot_memories(1);
-        break;
-      case 'G':
-        setup_graph();
-        break;
-      default:
-        con_print("\a");
-        break;
-    }
-    check_floating_point();
-  }
 }

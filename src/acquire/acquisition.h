@@ -1,7 +1,6 @@
 // The acquisition of a waveform from the PM97 instrument: the interface probe
-// and close of start-up and shutdown, the real-time ADC submenu (main-menu key
-// R, generation submenu R), its set-up form (command SAC) and the acquisition
-// itself (command XAD), which fills the active memory with 512 points.
+// and close of start-up and shutdown, the set-up form (command SAC) and the
+// acquisition itself (command XAD), which fills the active memory with 512 points.
 // The instrument is on the serial device named by CORVANE_SERIAL ("/dev/ttyS0"
 // by default).
 #pragma once
@@ -12,6 +11,5 @@ int adc_probe();
 // The shutdown of the interface: nothing is left open between acquisitions.
 void adc_close();
 
-void realtime_adc_menu();
 void acquisition_setup();
 void acquire_waveform();

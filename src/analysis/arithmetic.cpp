@@ -7,7 +7,7 @@
 #include "analysis/pointwise.h"
 #include "automation/error_box.h"
 #include "core/session.h"
-#include "core/workbench.h"
+#include "core/status_screen.h"
 #include "ui/console.h"
 #include "ui/form.h"
 #include "ui/keyboard.h"

@@ -11,7 +11,6 @@ constexpr int kForward = 1, kInverse = 2;
 int16_t fft(int16_t n, int16_t direction, double* re, double* im);
 
 // Converts the active memory to the other domain; relabels it without
-// touching the data; the Fourier submenu.
+// touching the data.
 void convert_domain();
 void overwrite_domain();
-void fourier_menu();

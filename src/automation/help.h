@@ -11,3 +11,6 @@ void help_viewer(const char* topic);
 // The help topic prompt (command HLP): reads a topic in a small dialog and
 // hands it to the viewer.
 void help_command();
+
+// The help key of the menus: the viewer on the menu's topic ("M1", "M4", ...).
+void open_help(const char* topic);

@@ -1,5 +1,6 @@
 // The help topic prompt of the command mode (command HLP): a small untitled
 // window with one 20-character field; the topic typed goes to the help viewer.
+// Also the menus' help key, which opens the viewer on the menu's own topic.
 #include "automation/help.h"
 #include "ui/form.h"
 #include "ui/window.h"
@@ -19,3 +20,5 @@ void help_command() {
   w_close(window);
   help_viewer(topic);
 }
+
+void open_help(const char* topic) { help_viewer(topic); }

@@ -2,10 +2,9 @@
 // shape, and the memory toggle.
 #include <cstdio>
 
-#include "automation/help.h"
 #include "core/session.h"
+#include "core/status_screen.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "pc/pc.h"
 #include "ui/console.h"
 
@@ -42,5 +41,3 @@ void show_menu(const char* const* texts, int count) {
 }
 
 void toggle_active_memory() { session.active_memory = session.active_memory == 0 ? 1 : 0; }
-
-void open_help(const char* topic) { help_viewer(topic); }

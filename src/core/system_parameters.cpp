@@ -10,10 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "automation/error_box.h"
-#include "pc/pc.h"
-#include "ui/console.h"
-
 SystemParameters params;
 
 namespace {
@@ -163,22 +159,4 @@ bool write_parameters_file(const char* path, const SystemParameters& p) {
   }
   if (!ok) ::unlink(temp.c_str());
   return ok;
-}
-
-void load_parameters() {
-  if (!read_parameters_file(kSettingsFileName, params)) {
-    clear_screen();
-    report_error(22, "File 'SYSPAR.FFT' not found !", "Execution not possible !",
-                 " Running session aborted !");
-    con_print("\nYou quit now ZQ . Bye !");
-    pc::exit_program(1);
-  }
-  sanitize_parameters(params);
-}
-
-void save_parameters() {
-  if (!write_parameters_file(kSettingsFileName, params)) {
-    report_error(24, "File 'SYSPAR.FFT' could not be saved properly !", "Execution of ZQ aborted.");
-    pc::exit_program(1);
-  }
 }

@@ -167,8 +167,3 @@ void sanitize_parameters(SystemParameters& p);
 bool read_parameters_file(const char* path, SystemParameters& p);
 // Writes the record atomically (temporary file, flush, rename); false on any failure.
 bool write_parameters_file(const char* path, const SystemParameters& p);
-
-// The start-up and exit operations: load ends the program after error 22 when
-// the file is missing; save ends it after error 24 when writing fails.
-void load_parameters();
-void save_parameters();

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "core/session.h"
+#include "core/status_screen.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "pc/graphics.h"
 #include "plot/curves.h"
 #include "plot/plot_graph.h"

@@ -1,6 +1,6 @@
-// The memory plots: plot submenu, setup dialog, scale conversion into curves,
-// value range search and proposed scales, scales dialog, and the drawing and
-// title routines that plot_graph runs for a memory plot.
+// The memory plots: setup dialog, scale conversion into curves, value range
+// search and proposed scales, scales dialog, and the drawing and title routines
+// that plot_graph runs for a memory plot.
 #include "plot/memory_plots.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "automation/error_box.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "pc/graphics.h"
 #include "plot/cursor_measurements.h"
 #include "plot/curves.h"
@@ -175,25 +174,6 @@ void report_cancelled(int number, const char* line) { report_error(number, line,
 }  // namespace
 
 // ---- Public operations ----------------------------------------------------
-
-void plot_menu() {
-  static const char* const texts[] = {
-      "Select Plot Submenu :\n",
-      "(S)etup_for_graphics   (P)lot   (E)xecute_an_autoplot   (M)emory",
-  };
-  for (;;) {
-    show_menu(texts, 2);
-    switch (to_upper_key(k_getkey())) {
-      case 'S': setup_graph(); break;
-      case 'P': plot_memories(1); break;
-      case 'E': plot_memories(0); break;
-      case 'M': toggle_active_memory(); break;
-      case 'H': open_help("M7"); break;
-      case ' ': return;
-      default: break;
-    }
-  }
-}
 
 void setup_graph() {
   WindowHandle w = w_open(10, 5, 52, 7);

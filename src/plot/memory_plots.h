@@ -1,12 +1,8 @@
-// The memory plots: the plot submenu, the " Setup Graphical Mode " dialog, the
-// conversion of the memories into the chosen scale (curves), the search for the
-// value range with its rounded scales, and the drawing and title routines that
-// plot_graph runs for them.
+// The memory plots: the " Setup Graphical Mode " dialog, the conversion of the
+// memories into the chosen scale (curves), the search for the value range with
+// its rounded scales, and the drawing and title routines that plot_graph runs
+// for them.
 #pragma once
-
-// The plot submenu loop (main-menu key P): (S)etup, (P)lot, (E)xecute_an_autoplot,
-// (M)emory, (H)elp, space to leave.
-void plot_menu();
 
 // The setup dialog: edits plot_scale, pattern1, pattern2, first_point, last_point.
 void setup_graph();

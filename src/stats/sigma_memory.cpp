@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "core/session.h"
-#include "core/workbench.h"
+#include "core/status_screen.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
 

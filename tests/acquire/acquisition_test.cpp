@@ -1,7 +1,7 @@
 // The acquisition end to end against a fake PM97 on a pseudo-terminal: the
 // commands in order, the record in the active memory (512 points, the window,
 // domain 'T', the trace's name), the trigger restart, errors 33 and 34 with
-// the memory left as it was, the set-up form and the real-time ADC submenu.
+// the memory left as it was, and the set-up form.
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -9,35 +9,13 @@
 #include <vector>
 
 #include "acquire/acquisition.h"
+#include "acquire/acquisition_fixture.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
-#include "fake_pm97.h"
 #include "support/headless_test.h"
 #include "support/screen.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-std::string samples() {
-  std::string s;
-  for (int k = 0; k < 512; ++k) s += static_cast<char>(128 + std::lround(100 * std::sin(2 * kPi * k / 64)));
-  s[5] = ',';
-  return s;
-}
-
-std::string checksum_of(const std::string& bytes) {
-  unsigned sum = 0;
-  for (unsigned char c : bytes) sum += c;
-  return std::string(1, static_cast<char>(sum % 256));
-}
-
-// The block as the instrument sends it after its acknowledge: offset 0.5,
-// scale 0.02 per count, 1 ms between samples.
-std::string block() {
-  const std::string s = samples();
-  return "0#Channel A trace,x,y,0.5,z,0.02,0.001,p,q," + s + checksum_of(s);
-}
 
 double acquired(int k) { return (static_cast<unsigned char>(samples()[k]) - 128) * 0.02 - 0.5; }
 
@@ -47,46 +25,6 @@ double window_at(int type, int i, int n) {
   if (type == 1) return (std::cos(kPi * u) + 1.0) / 2.0;
   return 0.42 + 0.5 * std::cos(kPi * u) + 0.08 * std::cos(2.0 * kPi * u);
 }
-
-class AcquisitionTest : public HeadlessTest {
- protected:
-  void begin(const std::string& keys) {
-    start(keys);
-    params.baud_rate = 9600;
-    params.wait_ticks = 2;
-    params.signal_source = 3;
-    params.window_type = 0;
-    params.current_nb_points = 64;
-    params.generated_length = 64;
-    params.adc_present = 1;
-    // Both memories hold a marked record, so an unchanged memory shows.
-    for (int i = 0; i < 2; ++i) {
-      SignalMemory m = memory(i);
-      for (int k = 0; k < 1024; ++k) m.re[k] = m.im[k] = 1000.0 + i;
-      set_description(m.descriptor, "before");
-      m.descriptor.domain = 'F';
-      m.descriptor.nb_points = 64;
-    }
-  }
-  // The instrument: '0' to everything, the block after it for the query.
-  static std::string good(const std::string& command) {
-    return command.rfind("QW", 0) == 0 ? block() : "0";
-  }
-  std::string error_log() const {
-    std::ifstream in("zqerror.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  void expect_unchanged(int index) {
-    const SignalMemory m = memory(index);
-    EXPECT_STREQ(m.descriptor.description, "before");
-    EXPECT_EQ(m.descriptor.domain, 'F');
-    EXPECT_EQ(int{m.descriptor.nb_points}, 64);
-    for (int k = 0; k < 1024; ++k) ASSERT_EQ(m.re[k], 1000.0 + index) << k;
-  }
-  FakePm97 fake;
-};
 
 TEST_F(AcquisitionTest, GoodBlockFillsTheActiveMemoryAndReturnsTheInstrumentTo1200) {
   ASSERT_TRUE(fake.ready());
@@ -313,26 +251,6 @@ TEST_F(AcquisitionTest, EscInTheSetupFormStoresNoRefusedValue) {
     EXPECT_EQ(int{params.window_type}, c.window);
     EXPECT_EQ(int{params.signal_source}, c.source);
   }
-}
-
-TEST_F(AcquisitionTest, SubmenuRefusesWithoutTheInterfaceAndRunsItsKeys) {
-  begin("A");
-  params.adc_present = 0;
-  realtime_adc_menu();
-  EXPECT_NE(error_log().find("#002"), std::string::npos);
-  EXPECT_NE(error_log().find("ADC functions not supported."), std::string::npos);
-
-  begin("<dump>M<dump>Q ");
-  const int beeps = pc::beep_count();
-  realtime_adc_menu();
-  ASSERT_GE(dumps.size(), 2u);
-  EXPECT_EQ(dump_row(0, 18), "Select Real Time ADC submenu :");
-  EXPECT_EQ(dump_row(0, 19), "signal_(A)cquisition   (S)etup_ADC            (M)emory");
-  EXPECT_EQ(dump_row(0, 20), "(E)xecute_an_autoplot  (P)erform_a_plot       (C)onvert_to_other_domain");
-  EXPECT_EQ(dump_row(0, 21), "setup_for_(G)raphics");
-  EXPECT_EQ(session.active_memory, 1);
-  EXPECT_EQ(pc::beep_count(), beeps + 1);  // Q is no key of the menu
-  EXPECT_EQ(adc_probe(), 1);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "support/headless_test.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "pc/pc.h"
 #include "ui/form.h"
 #include "ui/keyboard.h"

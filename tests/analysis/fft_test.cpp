@@ -1,6 +1,6 @@
 // The transform against a direct DFT in long double and against a literal
 // transcription of its specified arithmetic (bit for bit), its result codes,
-// and the domain operations and Fourier submenu run on the headless PC.
+// and the domain operations run on the headless PC.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "analysis/fft.h"
+#include "analysis/fft_fixture.h"
 #include "support/headless_test.h"
 #include "analysis/fft_paths.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
 #include "pc/pc.h"
 #include "support/screen.h"
 #include "ui/form.h"
@@ -24,40 +24,6 @@
 #include "ui/window.h"
 
 namespace {
-
-struct Signal {
-  std::vector<double> re, im;
-};
-
-Signal random_signal(int n, unsigned seed, bool real_only = false) {
-  std::mt19937 engine(seed);
-  std::uniform_real_distribution<double> value(-1.0, 1.0);
-  Signal s{std::vector<double>(n), std::vector<double>(n)};
-  for (int i = 0; i < n; ++i) {
-    s.re[i] = value(engine);
-    s.im[i] = real_only ? 0.0 : value(engine);
-  }
-  return s;
-}
-
-// X[k] = (1/N) sum x[n] e^(-j 2 pi k n / N) forward, sum X[k] e^(+j 2 pi k n / N) inverse.
-Signal direct_dft(const Signal& x, bool forward) {
-  const int n = static_cast<int>(x.re.size());
-  const long double pi = 3.141592653589793238462643383279503L;
-  Signal out{std::vector<double>(n), std::vector<double>(n)};
-  for (int k = 0; k < n; ++k) {
-    long double sum_re = 0, sum_im = 0;
-    for (int t = 0; t < n; ++t) {
-      const long double angle = (forward ? -2 : 2) * pi * ((static_cast<long>(k) * t) % n) / n;
-      const long double c = std::cos(angle), s = std::sin(angle);
-      sum_re += x.re[t] * c - x.im[t] * s;
-      sum_im += x.re[t] * s + x.im[t] * c;
-    }
-    out.re[k] = static_cast<double>(forward ? sum_re / n : sum_re);
-    out.im[k] = static_cast<double>(forward ? sum_im / n : sum_im);
-  }
-  return out;
-}
 
 // The specified algorithm, step for step with its 1-based indices: reversal for
 // the inverse, the bit-reversal loop, the butterflies with the twiddle
@@ -109,15 +75,6 @@ void literal_fft(int n, int direction, double* re, double* im) {
       im[k] = im[k] / n;
     }
   }
-}
-
-double largest_difference(const Signal& a, const Signal& b) {
-  double d = 0;
-  for (size_t i = 0; i < a.re.size(); ++i) {
-    d = std::max(d, std::fabs(a.re[i] - b.re[i]));
-    d = std::max(d, std::fabs(a.im[i] - b.im[i]));
-  }
-  return d;
 }
 
 int16_t run_fft(Signal& s, int direction) {
@@ -229,25 +186,7 @@ TEST(Fft, RefusesBadCountsAndDirectionsBeforeChangingAnything) {
   }
 }
 
-// ---- The domain operations and the Fourier submenu, on the headless PC -------
-
-class DomainTest : public HeadlessTest {
- protected:
-  static void fill(int index, const Signal& s, char domain, const char* description) {
-    SignalMemory m = memory(index);
-    std::copy(s.re.begin(), s.re.end(), m.re);
-    std::copy(s.im.begin(), s.im.end(), m.im);
-    m.descriptor.nb_points = static_cast<int16_t>(s.re.size());
-    m.descriptor.domain = domain;
-    set_description(m.descriptor, description);
-    std::strcpy(m.descriptor.file_name, "SIG");
-  }
-  static Signal contents(int index, int n) {
-    SignalMemory m = memory(index);
-    return {std::vector<double>(m.re, m.re + n), std::vector<double>(m.im, m.im + n)};
-  }
-
-};
+// ---- The domain operations, on the headless PC -----------------------------
 
 // What the screen and the window library showed as each window closed.
 struct ClosedWindow {
@@ -371,23 +310,6 @@ TEST_F(DomainTest, OverwritingSwapsTimeAndFrequencyAndTouchesNothingElse) {
     overwrite_domain();
     EXPECT_EQ(memory(1).descriptor.domain, c.before);
   }
-}
-
-TEST_F(DomainTest, TheFourierSubmenuConvertsOverwritesTogglesAndLeavesOnSpace) {
-  // c: convert memory 0; x: ignored; m: memory 1 active; O: overwrite it; space.
-  start("cxmO ");
-  const Signal input = random_signal(32, 12);
-  fill(0, input, 'T', "zero");
-  fill(1, input, 'F', "one");
-  fourier_menu();
-  EXPECT_EQ(memory(0).descriptor.domain, 'F');
-  EXPECT_LE(largest_difference(contents(0, 32), direct_dft(input, true)), 1e-14);
-  EXPECT_EQ(session.active_memory, 1);
-  EXPECT_EQ(memory(1).descriptor.domain, 'T');
-  EXPECT_EQ(contents(1, 32).re, input.re);
-  EXPECT_EQ(screen_row(18).substr(0, 24), "Select Fourier submenu :");
-  EXPECT_EQ(screen_row(19).substr(0, 47), "(C)onvert_to_other_domain    (O)verwrite_domain");
-  EXPECT_EQ(screen_row(20).substr(0, 8), "(M)emory");
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "automation/floating_point.h"
 #include "core/session.h"
-#include "core/workbench.h"
 #include "pc/pc.h"
 #include "support/screen.h"
 #include "ui/form.h"

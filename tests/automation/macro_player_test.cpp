@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/main_menu.h"
 #include "automation/error_box.h"
 #include "automation/macro.h"
 #include "automation/macro_fixture.h"
-#include "core/main_menu.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "pc/pc.h"

@@ -19,7 +19,6 @@
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "support/headless_test.h"
-#include "core/workbench.h"
 #include "files/label.h"
 #include "pc/pc.h"
 #include "stats/sigma_memory.h"

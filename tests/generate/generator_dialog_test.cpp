@@ -1,6 +1,6 @@
 // The generators end to end through their dialogs on the headless PC: the
 // forms' texts and values, what typed keys store, the refused values, Esc, the
-// records written into the active memory, error 27, and the generation submenu.
+// records written into the active memory, and error 27.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -26,32 +26,6 @@ std::string from_column(const std::string& row, size_t column) {
     byte += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   }
   return byte < row.size() ? row.substr(byte) : "";
-}
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-void expect_record(int index, int n, const char* description, const std::vector<double>& want,
-                   double tolerance) {
-  const SignalMemory m = memory(index);
-  EXPECT_EQ(m.descriptor.domain, 'T');
-  EXPECT_EQ(m.descriptor.nb_points, n);
-  EXPECT_STREQ(m.descriptor.description, description);
-  EXPECT_EQ(setting(params.generated_length), n);
-  for (int i = 0; i < n; ++i) {
-    ASSERT_NEAR(m.re[i], want[i], tolerance) << "point " << i;
-    ASSERT_EQ(m.im[i], 0.0) << "point " << i;
-  }
-}
-
-std::vector<double> dual_sine(int n, double f1, double a1, double phase, double f2, double a2) {
-  std::vector<double> v(n);
-  for (int i = 0; i < n; ++i) {
-    const double x = static_cast<double>(i) / n;
-    v[i] = a1 * std::sin(2 * kPi * f1 * x + 2 * kPi * phase / 360) + a2 * std::sin(2 * kPi * f2 * x);
-  }
-  return v;
 }
 
 // ---- The general parameters form and the signal forms ------------------------
@@ -458,51 +432,6 @@ TEST_F(GeneratorDialogTest, LeavingTheWindowFormWithoutAWindowIsErrorTwentySeven
       expect_record(0, 64, c.window_type == 2 ? "Hamming" : "Bartlett", want, 1e-15);
     }
   }
-}
-
-// ---- The generation submenu ----------------------------------------------------
-
-TEST_F(GeneratorDialogTest, TheSubmenuRunsItsGeneratorsConvertsAndToggles) {
-  // s, Esc: the stored dual sine into memory 0; m: memory 1; w 1: Hanning into
-  // it; c: its transform; m: back to memory 0; x h: nothing (R, P and E open the
-  // real-time ADC submenu and the plots); space leaves.
-  start("s<Esc>mw1<Enter>cmxh<Space>");
-  generator_menu();
-
-  expect_record(0, 512, "Dual sinus", dual_sine(512, 10, 1, 0, 50, 0.5), 1e-12);
-  EXPECT_EQ(session.active_memory, 0);
-  const SignalMemory one = memory(1);
-  EXPECT_EQ(one.descriptor.domain, 'F');
-  EXPECT_EQ(one.descriptor.nb_points, 512);
-  EXPECT_STREQ(one.descriptor.description, "Hanning");
-  // The Hanning window 0.5 - 0.5 cos(2 pi i / N) has the bins 0.5 and -0.25, -0.25.
-  for (int k = 0; k < 512; ++k) {
-    const double want = k == 0 ? 0.5 : (k == 1 || k == 511) ? -0.25 : 0.0;
-    ASSERT_NEAR(one.re[k], want, 1e-14) << "bin " << k;
-    ASSERT_NEAR(one.im[k], 0.0, 1e-14) << "bin " << k;
-  }
-  const char* const texts[] = {
-      "Select Generation submenu :",
-      "(S)ignal   (N)oise   (W)indow    (R)eal_time_ADC...   (P)lot",
-      "(E)xecute_an_autoplot            (C)onvert_to_other_domain",
-      "(M)emory",
-  };
-  for (int k = 0; k < 4; ++k) EXPECT_TRUE(starts_with(screen_row(18 + k), texts[k])) << screen_row(18 + k);
-}
-
-TEST_F(GeneratorDialogTest, TheSubmenuNoiseKeyAndTheRandomSourceRunningOn) {
-  // The second noise generation of a run goes on with the draws after the first's.
-  start("n<Esc>n<Esc><Space>");
-  params.current_nb_points = 32;
-  generator_menu();
-  reference::Lcg lcg;
-  for (int i = 0; i < 64; ++i) {
-    const double want = (lcg.draw() - 16386) / 32767.0 * 1.0 * 2.0;
-    if (i >= 32) {
-      ASSERT_NEAR(memory(0).re[i - 32], want, 1e-12) << "point " << i - 32;
-    }
-  }
-  EXPECT_STREQ(memory(0).descriptor.description, "Uniform");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Memory plots: the five scales of the conversion, the proposed scales, the
-// refusals and corrections before a plot, the setup and scales dialogs, the plot
-// submenu, and the curves and title drawn on the graphics surface.
+// refusals and corrections before a plot, the setup and scales dialogs, and the
+// curves and title drawn on the graphics surface.
 #include "plot/memory_plots.h"
 
 #include <gtest/gtest.h>
@@ -314,14 +314,6 @@ TEST_F(MemoryPlot, TheSetupDialogShowsItsPromptsAndValuesInItsWindow) {
     const size_t end = line.find_last_not_of(" #");
     EXPECT_EQ(line.substr(11, end == std::string::npos ? 0 : end - 10), r.text);
   }
-}
-
-TEST_F(MemoryPlot, TheSubmenuShowsItsTextsAndTogglesTheMemory) {
-  start("<dump>M<Esc> ");
-  plot_menu();
-  EXPECT_EQ(dump_row(0, 18), "Select Plot Submenu :");
-  EXPECT_EQ(dump_row(0, 19), "(S)etup_for_graphics   (P)lot   (E)xecute_an_autoplot   (M)emory");
-  EXPECT_EQ(session.active_memory, 1);
 }
 
 TEST_F(MemoryPlot, EachPatternDrawsItsCurveInItsColour) {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/workbench.h"
+#include "app/workbench.h"
 #include "pc/pc.h"
 
 class HeadlessTest : public testing::Test {

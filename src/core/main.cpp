@@ -1,4 +1,0 @@
-// The corvane program: hands the command line to the workbench.
-#include "core/workbench.h"
-
-int main(int argc, char** argv) { return run_workbench(argc, argv); }
