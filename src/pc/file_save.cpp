@@ -144,9 +144,10 @@ Outcome save_through_temporary(const std::string& target, bool exists, const str
   const int error = errno;
   ::unlink(temporary.c_str());
   errno = error;
-  // A sticky directory refuses to replace another user's file by a rename.
-  return exists && (error == EACCES || error == EPERM) ? Outcome::directory_refused
-                                                       : Outcome::failed;
+  // A sticky directory refuses to replace another user's file by a rename, and
+  // a file mounted on its own (EBUSY) cannot be renamed over either.
+  const bool refused = error == EACCES || error == EPERM || error == EBUSY || error == EXDEV;
+  return exists && refused ? Outcome::directory_refused : Outcome::failed;
 }
 
 }  // namespace
