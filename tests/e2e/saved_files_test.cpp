@@ -44,7 +44,9 @@ class SavedFiles : public testing::Test {
     ASSERT_EQ(settings.size(), 747u);
     settings_ = settings;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);  // (empty when the test was skipped)
+  }
 
   std::string at(const std::string& name) const { return dir_ + "/" + name; }
   // The two files saved, in place of those setup_work_dir made, with this mode.
