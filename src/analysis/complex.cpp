@@ -47,11 +47,18 @@ double c_modulus(Complex a) {
 double sq_modulus(double re, double im) { return re * re + im * im; }
 
 double c_argument_degrees(Complex a) {
-  if (a.re == 0.0) return 90.0;
+  // On the axes the argument follows the quadrant, so that P and T undo each
+  // other there too; off the axes, atan moved into the left half-plane.
+  if (a.re == 0.0) {
+    if (a.im > 0.0) return 90.0;
+    if (a.im < 0.0) return -90.0;
+    return a.im == 0.0 ? 0.0 : a.im;  // (a NaN stays NaN)
+  }
   double degrees = std::atan(a.im / a.re) * 180.0 / kPi;
   if (a.re < 0.0) {
     if (a.im > 0.0) degrees += 180.0;
     else if (a.im < 0.0) degrees -= 180.0;
+    else if (a.im == 0.0) degrees = 180.0;
   }
   return degrees;
 }

@@ -19,8 +19,9 @@ Complex c_conj(Complex a);
 Complex c_scale(Complex a, double factor);
 // |a| without overflow for large components (1e200 + 1e200j gives 1.414e200).
 double c_modulus(Complex a);
-// re*re + im*im: the divisor test of the divisions and deconvolution.
+// re*re + im*im: the denominator of the memory division and the deconvolution.
 double sq_modulus(double re, double im);
-// The argument of a in degrees: 90 when a.re is exactly 0 (also for 0 + 0j),
-// otherwise atan(im/re) moved into the left half-plane when re < 0 and im != 0.
+// The argument of a in degrees, -180..180. On the axes it follows the quadrant:
+// +j gives 90, -j -90, a negative real 180, a positive real and 0 + 0j give 0.
+// Elsewhere atan(im/re) moved into the left half-plane when re < 0.
 double c_argument_degrees(Complex a);

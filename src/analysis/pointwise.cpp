@@ -33,13 +33,21 @@ int combine_points(PointCombination combination, int count, const double* re0, c
         r_im = b_re * a_im - a_re * b_im;
         break;
       case PointCombination::kDiv: {
-        const double d = sq_modulus(b_re, b_im);
-        if (d == 0.0) {
+        if (b_re == 0.0 && b_im == 0.0) {
           ++skipped;
           continue;
         }
-        r_re = (a_re * b_re + a_im * b_im) / d;
-        r_im = (b_re * a_im - a_re * b_im) / d;
+        const double d = sq_modulus(b_re, b_im);
+        if (d != 0.0 && std::isfinite(d)) {
+          r_re = (a_re * b_re + a_im * b_im) / d;
+          r_im = (b_re * a_im - a_re * b_im) / d;
+        } else {
+          // |b|^2 underflowed to 0 or overflowed: the scaled division of
+          // operator D needs neither.
+          const Complex r = c_div({a_re, a_im}, {b_re, b_im});
+          r_re = r.re;
+          r_im = r.im;
+        }
         break;
       }
     }

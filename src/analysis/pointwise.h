@@ -11,13 +11,15 @@ enum class PointCombination {
   kSub,       // a - b
   kMul,       // a * b (also the spectra of a convolution)
   kConjMul,   // a * conj(b) (the spectra of a cross-correlation)
-  kDiv,       // a / b through sq_modulus; a zero divisor leaves the point as it was
+  kDiv,       // a / b through sq_modulus; a divisor 0 + 0j leaves the point as it was
 };
 
 // Combines points 0..count-1 of (re0, im0) with (re1, im1) into (out_re, out_im);
 // every point is read before it is written, so out may be either operand. For
 // kDiv a point whose divisor is exactly 0 + 0j keeps what out held there; the
-// number of such points is returned (0 for the other combinations).
+// number of such points is returned (0 for the other combinations). Where the
+// divisor's squared modulus underflows to 0 or overflows, the point is divided
+// as c_div divides (2+2j / 1e-170 is 2e170+2e170j, 5+5j / 1e200 is 5e-200+5e-200j).
 int combine_points(PointCombination combination, int count, const double* re0, const double* im0,
                    const double* re1, const double* im1, double* out_re, double* out_im);
 

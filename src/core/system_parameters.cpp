@@ -1,14 +1,13 @@
 // The settings record: its defaults, the repair of unsafe values at load, and
-// reading and writing "SYSPAR.FFT" (atomically, through a temporary file).
+// reading and writing "SYSPAR.FFT" (saved as the user set the file up: through
+// its link, with its permissions, atomically where its directory allows).
 #include "core/system_parameters.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <initializer_list>
+
+#include "pc/file_save.h"
 
 SystemParameters params;
 
@@ -133,30 +132,7 @@ bool read_parameters_file(const char* path, SystemParameters& p) {
 }
 
 bool write_parameters_file(const char* path, const SystemParameters& p) {
-  std::string target(path);
-  std::string::size_type slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
-  std::string temp = dir + "/.SYSPAR.FFT.XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  const char* bytes = reinterpret_cast<const char*>(&p);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < sizeof p) {
-    ssize_t n = ::write(fd, bytes + done, sizeof p - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  // Every write and the close are checked before the rename; the data is not
-  // forced to the disk (fsync would cost the exit tens of milliseconds).
-  if (::close(fd) != 0) ok = false;
-  if (ok) {
-    // The new file takes the usual permissions, not mkstemp's private ones.
-    mode_t mask = umask(0);
-    umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
-    if (std::rename(temp.c_str(), path) != 0) ok = false;
-  }
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  // Through a link, with the file's permissions kept; refused when the file
+  // may not be written.
+  return pc::save_file(path, &p, sizeof p) == 0;
 }

@@ -165,5 +165,7 @@ void sanitize_parameters(SystemParameters& p);
 // Reads "SYSPAR.FFT" from the current directory; a short file loads what it
 // holds over a zeroed record. Returns false when the file cannot be opened.
 bool read_parameters_file(const char* path, SystemParameters& p);
-// Writes the record atomically (temporary file, flush, rename); false on any failure.
+// Writes the record as pc::save_file saves a file (through a link, keeping the
+// permissions, atomically where the directory allows); false on any failure,
+// and for a file the user may not write.
 bool write_parameters_file(const char* path, const SystemParameters& p);

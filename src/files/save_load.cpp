@@ -75,8 +75,10 @@ bool overwrite_confirmed() {
 }
 
 // Edits the file-name field and returns the name as typed. On save, a name whose
-// file exists is kept only when the user confirms the overwrite; `replaced` then
-// names that file (found without regard to case, as the old file system did).
+// file exists is kept only when the user confirms the overwrite; the question is
+// asked for the name as it will be saved, '*' expanded with the counter as it
+// stands (the counter itself advances only when the file is saved). `replaced`
+// then names that file (found without regard to case, as the old file system did).
 std::optional<std::string> ask_name(WindowHandle w, bool confirm_overwrite,
                                     std::string* replaced = nullptr) {
   FieldHandle f = create_field("Filename :    ", "________");
@@ -87,7 +89,11 @@ std::optional<std::string> ask_name(WindowHandle w, bool confirm_overwrite,
   while (f_process(w, 26, 1, f) != -1) {
     char text[kMaxBaseName + 1] = "";
     f_getstring(f, text, sizeof text);
-    std::string existing = confirm_overwrite ? find_file_case_blind(signal_file_path(text)) : "";
+    std::string existing;
+    if (confirm_overwrite) {
+      int16_t counter = session.file_counter;
+      existing = find_file_case_blind(signal_file_path(expand_file_name(text, &counter)));
+    }
     if (existing.empty() || overwrite_confirmed()) {
       name = text;
       if (replaced) *replaced = existing;
@@ -129,14 +135,12 @@ std::optional<FileChoice> save_dialog() {
         ask_counter(w, 4);
       } else {
         ask_description(w, index);
-        // A '*' name is saved under another name than the one asked about.
-        if (name->find('*') != std::string::npos) replaced.clear();
         choice = FileChoice{index, *name, replaced};
       }
     }
   }
   w_close(w);
-  // The overwrite question was asked for the name as typed; '*' expands now.
+  // '*' expands now, to the name the overwrite question was asked for.
   if (choice) choice->name = expand_file_name(choice->name, &session.file_counter);
   return choice;
 }
@@ -178,15 +182,20 @@ void save_memory(SignalFormat format) {
   SignalMemory m = memory(choice->memory);
   set_file_name(m.descriptor, choice->name);
   std::string path = signal_file_path(choice->name);
+  // A file found under a name that differs only in case is the one overwritten,
+  // as on the old file system: it is saved as itself (its link and permissions
+  // kept) and then takes the name as typed, so no stale twin stays for a
+  // case-blind load to find.
+  const bool other_case = !choice->replaced.empty() && choice->replaced != path;
+  const std::string& written = other_case ? choice->replaced : path;
   // An empty name would make a hidden ".ffd" that no listing shows: refused.
-  if (choice->name.empty() || write_signal_file(path.c_str(), format, m.descriptor, m.re, m.im) != 0) {
+  if (choice->name.empty() ||
+      write_signal_file(written.c_str(), format, m.descriptor, m.re, m.im) != 0) {
     report_path_error(26, "I/O Error with file '%s' !", path);
     return;
   }
-  // Overwriting a file whose name differs only in case replaces it, as on the
-  // old file system: no stale twin stays for a case-blind load to find.
-  if (!choice->replaced.empty() && choice->replaced != path)
-    std::remove(choice->replaced.c_str());
+  // In a directory that may not be written the file keeps its old spelling.
+  if (other_case) std::rename(choice->replaced.c_str(), path.c_str());
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // The binary and ASCII signal-file forms: encoding a memory into the bytes of
-// either form, writing them through a temporary file, and reading either form
+// either form, saving them as the user set the file up, and reading either form
 // back with every count and length checked against the memory's limits.
 #include "files/signal_file.h"
-
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -12,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "pc/file_save.h"
 
 namespace {
 
@@ -81,29 +81,6 @@ std::string encode_ascii(const MemoryDescriptor& d, const double* re, const doub
     out.push_back('\n');
   }
   return out;
-}
-
-// Creates a file beside `path` that no other writer holds; empty name on failure.
-std::string create_temporary(const std::string& path, FILE** stream) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = path + ".~" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    *stream = std::fopen(name.c_str(), "wbx");
-    if (*stream) return name;
-  }
-  return {};
-}
-
-int write_atomically(const char* path, const std::string& bytes) {
-  FILE* stream = nullptr;
-  std::string temporary = create_temporary(path, &stream);
-  if (temporary.empty()) return -1;
-  bool good = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-  good = std::fflush(stream) == 0 && good;
-  good = !std::ferror(stream) && good;
-  good = std::fclose(stream) == 0 && good;
-  if (good && std::rename(temporary.c_str(), path) == 0) return 0;
-  std::remove(temporary.c_str());
-  return -1;
 }
 
 // Reads one line up to its line feed; false when the file ends before one.
@@ -233,7 +210,7 @@ int write_signal_file(const char* path, SignalFormat format, const MemoryDescrip
   if (!count_in_range(n)) return -1;
   std::string bytes = format == SignalFormat::binary ? encode_binary(descriptor, re, im, n)
                                                      : encode_ascii(descriptor, re, im, n);
-  return write_atomically(path, bytes);
+  return pc::save_file(path, bytes.data(), bytes.size());
 }
 
 int read_signal_file(const char* path, SignalMemory target) {

@@ -9,9 +9,9 @@
 enum class SignalFormat { binary, ascii };
 
 // Writes the first nb_points points of a memory and its domain and description
-// to `path`. The file is written under a temporary name in the same directory
-// and renamed over `path` only when every write and the close succeeded, so a
-// failed save never leaves a damaged file under the real name. A count outside
+// to `path`, saved by pc::save_file: through a symbolic link, keeping the
+// file's permissions, refused for a file the user may not write, and atomically
+// (temporary file and rename) wherever the directory allows it. A count outside
 // 0..1024 writes nothing. Returns 0, or -1 on any failure.
 int write_signal_file(const char* path, SignalFormat format, const MemoryDescriptor& descriptor,
                       const double* re, const double* im);

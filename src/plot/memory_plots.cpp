@@ -212,7 +212,9 @@ void setup_graph() {
 double phase_degrees(double re, double im) {
   const double pi = 4.0 * std::atan(1.0);
   double value = 0.0;
-  if (re == 0.0) value = 90.0;
+  // -90..270: the negative imaginary axis lies at 270, between the third
+  // quadrant (180..270) and the fourth (-90..0), continuing the third.
+  if (re == 0.0) value = im < 0.0 ? 270.0 : 90.0;
   if (im == 0.0) value = 0.0;
   // Both parts tested one by one: their product can underflow to 0.
   if (re != 0.0 && im != 0.0) value = std::atan(im / re) * 180.0 / pi;

@@ -130,7 +130,9 @@ struct WindowStyle {
 
 struct Library {
   bool initialised = false;
-  std::vector<Window*> windows;  // stacking order, bottom first
+  // Stacking order, bottom first. The library owns its windows: those still
+  // open when the program ends (inside an error box, say) are freed with it.
+  std::vector<std::unique_ptr<Window>> windows;
   int columns = 0, rows = 0;
   int page = 0;
   int mode = 3;
@@ -161,8 +163,8 @@ int dflt(int identifier) { return lib.defaults[identifier]; }
 
 Window* find_window(WindowHandle handle) {
   if (handle == kNoWindow) return nullptr;
-  for (Window* w : lib.windows)
-    if (w->handle == handle) return w;
+  for (const auto& w : lib.windows)
+    if (w->handle == handle) return w.get();
   return nullptr;
 }
 
@@ -339,7 +341,7 @@ void compose() {
     std::memcpy(lib.image.data(), lib.saved.data(), lib.image.size() * sizeof(pc::Cell));
   else
     std::fill(lib.image.begin(), lib.image.end(), lib.desktop_fill);
-  for (const Window* w : lib.windows) {
+  for (const auto& w : lib.windows) {
     if (!w->displayed) continue;
     if (w->bordered) draw_border(*w);
     draw_interior(*w);
@@ -421,22 +423,23 @@ int create_window(int column, int row, int width, int height, const WindowStyle&
   w->border_type = style.border_type;
   w->border_attr = style.border_attr;
   w->shadow_attr = style.shadow_attr;
+  Window* made = w.get();
   try {
-    lib.windows.push_back(w.get());
+    lib.windows.push_back(std::move(w));
   } catch (const std::bad_alloc&) {
     return 6;
   }
-  w->handle = next_handle++;
-  mark_changed(*w);
-  *out = w.release();
+  made->handle = next_handle++;
+  mark_changed(*made);
+  *out = made;
   return 0;
 }
 
 void destroy_window(Window* w) {
   if (close_hook) close_hook(w->handle);
-  lib.windows.erase(std::find(lib.windows.begin(), lib.windows.end(), w));
   if (w->displayed) lib.dirty = true;
-  delete w;
+  lib.windows.erase(std::find_if(lib.windows.begin(), lib.windows.end(),
+                                 [w](const std::unique_ptr<Window>& open) { return open.get() == w; }));
 }
 
 // After a window went away: shut down when it was the last, else redraw.
@@ -448,7 +451,7 @@ void after_removal() {
 }
 
 void close_every_window() {
-  while (!lib.windows.empty()) destroy_window(lib.windows.back());
+  while (!lib.windows.empty()) destroy_window(lib.windows.back().get());
   shutdown();
 }
 
@@ -747,7 +750,7 @@ int d_setscheme(int scheme) {
 bool w_bright_backgrounds() { return lib.bright_backgrounds; }
 
 void w_reset() {
-  while (!lib.windows.empty()) destroy_window(lib.windows.back());
+  while (!lib.windows.empty()) destroy_window(lib.windows.back().get());
   release_screen_buffers();
   lib.initialised = false;
   lib.dirty = false;

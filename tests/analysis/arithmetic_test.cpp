@@ -67,6 +67,28 @@ TEST_F(ArithmeticTest, DivisionKeepsPointsWhoseDivisorIsZeroAndCountsThem) {
   EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
 }
 
+// A divisor whose squared modulus underflows or overflows is divided all the
+// same, by DIV and by the deconvolution of spectra; only 0 + 0j keeps its point.
+TEST_F(ArithmeticTest, TinyAndHugeDivisorsAreDividedByDivAndDeconvolution) {
+  struct Case {
+    const char* name;
+    void (*run)();
+  } cases[] = {{"DIV", [] { memory_div(); }}, {"DECONV", deconvolution}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start("");
+    fill(0, {{2, 2}, {5, 5}, {7, 7}, {-1, 4}}, 'F');
+    fill(1, {{1e-170, 0}, {1e200, 0}, {0, 0}, {0, -1e-180}}, 'F');  // point 2 stays 0 + 0j
+    session.active_memory = 1;
+    c.run();
+    const Points want = {{2e170, 2e170}, {5e-200, 5e-200}, {0, 0}, {-4e180, -1e180}};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(memory(1).re[i], want[i].real(), 1e-15 * std::abs(want[i].real())) << i;
+      EXPECT_NEAR(memory(1).im[i], want[i].imag(), 1e-15 * std::abs(want[i].imag())) << i;
+    }
+  }
+}
+
 TEST_F(ArithmeticTest, IncompatibleMemoriesAreReportedAndLeftAlone) {
   struct Case {
     int16_t count1;
@@ -170,10 +192,9 @@ TEST_F(ArithmeticTest, FactorDialogLayout) {
 // The complex operator submenu: the active memory is the first operand.
 TEST_F(ArithmeticTest, ComplexOperatorsWorkOnTheActiveMemoryWithTheOtherAsOperand) {
   constexpr double kPi = 3.141592653589793;
+  // The true angle, on the axes too (the operands hold -2, -4j, +5j and 1).
   const auto argument = [&](Std a) {
-    if (a.real() == 0) return 90.0;
-    if (a.imag() == 0) return 0.0;
-    return std::atan2(a.imag(), a.real()) * 180 / kPi;
+    return a == Std(0, 0) ? 0.0 : std::atan2(a.imag(), a.real()) * 180 / kPi;
   };
   struct Case {
     const char* keys;
@@ -192,10 +213,8 @@ TEST_F(ArithmeticTest, ComplexOperatorsWorkOnTheActiveMemoryWithTheOtherAsOperan
       {"G ", [&](Std a, Std) { return Std(argument(a), 0); }},
       {"P ", [&](Std a, Std) { return Std(std::abs(a), argument(a)); }},
       {"T ", [](Std a, Std) { return std::polar(a.real(), a.imag() * kPi / 180); }},
-      // Polar then cartesian gives the point back except where the argument
-      // rule departs from the true angle: a negative real (0 degrees) and a
-      // negative imaginary on the axis (90 degrees).
-      {"PT ", [&](Std a, Std) { return std::polar(std::abs(a), argument(a) * kPi / 180); }},
+      // Polar then cartesian gives the point back.
+      {"PT ", [](Std a, Std) { return a; }},
       {"AA ", [](Std a, Std b) { return a + b + b; }},
       {" ", [](Std a, Std) { return a; }},
   };

@@ -92,17 +92,25 @@ TEST(ComplexPrimitives, ArgumentInDegrees) {
     Complex a;
     double degrees;
   };
-  const Case cases[] = {
-      {{-1, 1}, 135.0}, {{-1, -1}, -135.0}, {{-1, 0}, 0.0},  {{0, -1}, 90.0},
-      {{0, 0}, 90.0},   {{0, 1}, 90.0},     {{1, -1}, -45.0}, {{2, 2}, 45.0},
-      {{3, 4}, std::atan2(4.0, 3.0) * 180.0 / kPi},
-      {{-3, 4}, std::atan2(4.0, -3.0) * 180.0 / kPi},
-      {{-3, -4}, std::atan2(-4.0, -3.0) * 180.0 / kPi},
+  // On the axes the argument follows the quadrant.
+  const Case axes[] = {
+      {{-1, 0}, 180.0}, {{-2.5, -0.0}, 180.0}, {{0, -1}, -90.0}, {{0, 1}, 90.0},
+      {{0, 0}, 0.0},    {{3, 0}, 0.0},         {{0, -1e-300}, -90.0},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : axes) {
     SCOPED_TRACE(testing::Message() << c.a.re << ", " << c.a.im);
-    EXPECT_NEAR(c_argument_degrees(c.a), c.degrees, 1e-12);
+    EXPECT_EQ(c_argument_degrees(c.a), c.degrees);
   }
+  // Off the axes: atan moved into the left half-plane, to the bit.
+  const Complex off_axes[] = {{-1, 1}, {-1, -1}, {1, -1}, {2, 2}, {3, 4}, {-3, 4}, {-3, -4}, {1e-5, -7}};
+  for (const auto& a : off_axes) {
+    SCOPED_TRACE(testing::Message() << a.re << ", " << a.im);
+    double want = std::atan(a.im / a.re) * 180.0 / kPi;
+    if (a.re < 0) want += a.im > 0 ? 180.0 : -180.0;
+    EXPECT_EQ(c_argument_degrees(a), want);
+    EXPECT_NEAR(c_argument_degrees(a), std::atan2(a.im, a.re) * 180.0 / kPi, 1e-12);
+  }
+  EXPECT_TRUE(std::isnan(c_argument_degrees({0, std::nan("")})));
 }
 
 TEST(ComplexOperators, EachKeyOnOnePoint) {
@@ -129,19 +137,15 @@ TEST(ComplexOperators, EachKeyOnOnePoint) {
 }
 
 TEST(ComplexOperators, PolarAndCartesianUndoEachOther) {
-  const Complex points[] = {{3, 4}, {-2, 5}, {-1, -1}, {0.5, -8}};
+  // Points off the axes and on each of them (a negative real, -j, +j, 0).
+  const Complex points[] = {{3, 4}, {-2, 5}, {-1, -1}, {0.5, -8}, {-2, 0},
+                            {0, -4}, {0, 3}, {7, 0}, {0, 0}};
   for (const auto& p : points) {
     SCOPED_TRACE(testing::Message() << p.re << ", " << p.im);
     const Complex polar = apply_complex_operator('P', p, {0, 0}, 1.0);
     expect_close(apply_complex_operator('T', polar, {0, 0}, 1.0), Std(p.re, p.im), 1e-12);
   }
   expect_close(apply_complex_operator('T', {5, 53.130102354155978}, {0, 0}, 1.0), Std(3, 4), 1e-12);
-  // The argument rule's two departures from the true angle do not come back:
-  // a negative real has 0 degrees, a negative imaginary on the axis 90.
-  expect_close(apply_complex_operator('T', apply_complex_operator('P', {-2, 0}, {0, 0}, 1), {0, 0}, 1),
-               Std(2, 0), 1e-12);
-  expect_close(apply_complex_operator('T', apply_complex_operator('P', {0, -4}, {0, 0}, 1), {0, 0}, 1),
-               Std(0, 4), 1e-12);
 }
 
 }  // namespace

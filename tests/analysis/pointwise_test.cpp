@@ -1,7 +1,9 @@
 // The point-by-point combinations of two arrays, against std::complex, with
-// the result written over either operand and zero divisors skipped.
+// the result written over either operand, zero divisors skipped, and divisors
+// too small or too large to square divided all the same.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <vector>
 
@@ -70,6 +72,42 @@ TEST(CombinePoints, DivisionSkipsZeroDivisorsAndCountsThem) {
   EXPECT_DOUBLE_EQ(out_im[2], -4.0);
   EXPECT_DOUBLE_EQ(out_re[3], 44.0);  // kept
   EXPECT_DOUBLE_EQ(out_im[3], -44.0);
+}
+
+// Divisors whose squared modulus underflows to 0 or overflows are divided as
+// operator D divides; every other divisor keeps the formula through |b|^2, to
+// the bit.
+TEST(CombinePoints, DivisionByTinyAndHugeDivisorsIsRight) {
+  struct Case {
+    Std a, b, want;
+  } cases[] = {
+      {{2, 2}, {1e-170, 0}, {2e170, 2e170}},
+      {{5, 5}, {1e200, 0}, {5e-200, 5e-200}},
+      {{3, -1}, {0, 1e-200}, {-1e200, -3e200}},
+      {{1e300, 0}, {1e300, 1e300}, {0.5, -0.5}},
+      {{3e-200, 1e-200}, {0, 1e-200}, {1, -3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
+    double re = -7, im = -7;
+    const double re0 = c.a.real(), im0 = c.a.imag(), re1 = c.b.real(), im1 = c.b.imag();
+    EXPECT_EQ(combine_points(PointCombination::kDiv, 1, &re0, &im0, &re1, &im1, &re, &im), 0);
+    const Complex d = c_div({re0, im0}, {re1, im1});
+    EXPECT_EQ(re, d.re);
+    EXPECT_EQ(im, d.im);
+    EXPECT_NEAR(re, c.want.real(), 1e-15 * std::abs(c.want.real()));
+    EXPECT_NEAR(im, c.want.imag(), 1e-15 * std::abs(c.want.imag()));
+  }
+  // Where |b|^2 is a finite number other than 0 the result is the formula's.
+  const double re0[] = {1, -5, 1e-150, 7e150, 0.1}, im0[] = {2, 10, 3e-150, -1, 0.7};
+  const double re1[] = {3, 3, 1e-150, 1e150, 0.3}, im1[] = {4, 4, -2e-151, 2e150, -0.9};
+  double re[5], im[5];
+  EXPECT_EQ(combine_points(PointCombination::kDiv, 5, re0, im0, re1, im1, re, im), 0);
+  for (int i = 0; i < 5; ++i) {
+    const double d = re1[i] * re1[i] + im1[i] * im1[i];
+    EXPECT_EQ(re[i], (re0[i] * re1[i] + im0[i] * im1[i]) / d) << i;
+    EXPECT_EQ(im[i], (re1[i] * im0[i] - re0[i] * im1[i]) / d) << i;
+  }
 }
 
 TEST(CombinePoints, OnlyTheCountedPointsAreWritten) {

@@ -84,6 +84,38 @@ TEST_F(SaveLoad, AnExistingFileIsOverwrittenOnlyWhenConfirmed) {
   EXPECT_EQ(read_file("test.ffd").substr(9, 8), std::string("\0\0\0\0\0\0\x10\x40", 8));  // 4.0
 }
 
+TEST_F(SaveLoad, TheOverwriteQuestionIsAskedForTheNameAsItWillBeSaved) {
+  // A first run saved X000; the counter starts at 0 again in the next run.
+  start("0X*<Enter>Ramp<Enter>");
+  fill(0, kRampRe, kRampIm, 'T', "Ramp");
+  save_binary();
+  ASSERT_EQ(read_file("X000.ffd"), kBinaryRamp);
+
+  // N asks for a new name and leaves the counter; Y overwrites X000 and advances it.
+  start("0X*<Enter><dump>n" "<dump>X*<Enter>y" "Again<Enter>");
+  fill(0, {4.0}, {}, 'T', "Again");
+  save_binary();
+  EXPECT_TRUE(any_row_has(dump_rows(0), "File already exists !  Overwrite [ Y,N ]  ? "));
+  EXPECT_FALSE(any_row_has(dump_rows(1), "File already exists !"));
+  EXPECT_TRUE(any_row_has(dump_rows(1), "Filename :      "));  // emptied for a new name
+  EXPECT_EQ(read_file("X000.ffd").substr(2, 5), "Again");
+  EXPECT_EQ(session.file_counter, 1);
+
+  // N, then a plain new name: X000 stays, the counter is not touched.
+  start("0X*<Enter>n" "NEW<Enter>New<Enter>" "0Y*<Enter><dump>Free<Enter>");
+  fill(0, kRampRe, kRampIm, 'T', "Ramp");
+  save_binary();
+  EXPECT_EQ(read_file("X000.ffd").substr(2, 5), "Again");
+  EXPECT_TRUE(exists("NEW.ffd"));
+  EXPECT_EQ(session.file_counter, 0);
+  // No file under the expanded name: no question, even though "Y*" was typed.
+  write_file("Y*.ffd", "a file named as typed");
+  save_binary();
+  EXPECT_FALSE(any_row_has(dump_rows(0), "File already exists !"));
+  EXPECT_TRUE(exists("Y000.ffd"));
+  EXPECT_EQ(read_file("Y*.ffd"), "a file named as typed");
+}
+
 TEST_F(SaveLoad, TheCounterDialogSetsTheCounterThatStarExpandsTo) {
   start("0#<Enter><dump>41<Enter>" "0TEST*<Enter>Ramp<Enter>" "0TEST<Enter>Ramp<Enter>");
   fill(0, kRampRe, kRampIm, 'T', "Ramp");

@@ -60,7 +60,8 @@ TEST_F(MemoryPlot, EachScaleConvertsThePointsOfTheMemory) {
       {-1, -1, -1, -1, r2, 225, db2},
       {1, -1, 1, -1, r2, -45, db2},
       {-1, 0, -1, 0, 1, 180, 0},
-      {0, -1, 0, -1, 1, 90, 0},
+      {0, -1, 0, -1, 1, 270, 0},  // the negative imaginary axis continues the third quadrant
+      {0, 2, 0, 2, 2, 90, 10 * std::log10(4.0)},
       {0, 0, 0, 0, 0, 0, -500},
       {3, 4, 3, 4, 5, std::atan2(4.0, 3.0) * 180 / M_PI, 20 * std::log10(5.0)},
       // The product of the parts underflows to 0; the phase is still 45 degrees.

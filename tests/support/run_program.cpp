@@ -1,6 +1,8 @@
-// Runs the real workbench headless for end-to-end tests.
+// Runs the real workbench headless for end-to-end tests; in a sanitizer build
+// every run is also checked for leaks.
 #include "support/run_program.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,16 +45,25 @@ void setup_work_dir(const std::string& dir) {
   if (std::system(command.c_str()) != 0) std::abort();
 }
 
-ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys) {
+ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys,
+                       const std::string& launcher) {
   write_file(dir + "/keys.txt", keys);
+  // A sanitizer build checks every run for leaks, whatever else its options say.
+  const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+  std::string leak_check = sanitizer_options && *sanitizer_options
+                               ? std::string(sanitizer_options) + ":detect_leaks=1"
+                               : std::string("detect_leaks=1");
   std::string command = "cd '" + dir + "' && env CORVANE_DISPLAY=headless CORVANE_KEYS=keys.txt "
-                        "CORVANE_TIME='2026-12-22 13:00:00' " + std::string(CORVANE_BINARY) + " " +
-                        args + " >stdout.txt 2>stderr.txt </dev/null";
+                        "CORVANE_TIME='2026-12-22 13:00:00' ASAN_OPTIONS='" + leak_check + "' " +
+                        launcher + " " + CORVANE_BINARY + " " + args +
+                        " >stdout.txt 2>stderr.txt </dev/null";
   ProgramRun run;
   int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.output = read_file(dir + "/stdout.txt");
   run.errors = read_file(dir + "/stderr.txt");
+  // Whatever the test looks at, memory left unfreed at the end of a run fails it.
+  EXPECT_EQ(run.errors.find("LeakSanitizer"), std::string::npos) << run.errors;
   return run;
 }
 

@@ -25,5 +25,7 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 // Runs the program in `dir` with `args` and the key script `keys`; the clock
-// starts at 2026-12-22 13:00:00.
-ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys);
+// starts at 2026-12-22 13:00:00. A `launcher` command line goes before the
+// program ("setpriv --reuid=nobody ..." runs it as another user).
+ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys,
+                       const std::string& launcher = "");

@@ -1,0 +1,27 @@
+// Saving a whole file on the host so that what the user set up for it stays:
+// the settings file and the signal files are both written through here. A
+// symbolic link is written through, the file keeps its permission bits, its
+// owner and its hard links, and a file the user may not write is refused.
+#pragma once
+
+#include <cstddef>
+
+namespace pc {
+
+// Replaces the contents of the file at `path` with `size` bytes. Returns 0, or
+// -1 (with errno set) when nothing could be saved or a write failed.
+//
+// - A symbolic link (or a chain of them) is followed: its final target gets the
+//   bytes, the link stays as it is. A dangling link creates its target.
+// - An existing file that the user may not write (or that is no regular file)
+//   is refused: nothing is changed.
+// - Where the file's directory may be written, the bytes go to a temporary file
+//   beside it, which takes the old file's permission bits and owner and then
+//   replaces it by a rename: a failed save leaves the old file whole. A new file
+//   gets the permissions 0666 less the umask.
+// - An existing file in a directory that may not be written (or one whose owner
+//   a new file could not take, or one with other hard links) is written in
+//   place: every write, the truncation and the close are checked.
+int save_file(const char* path, const void* bytes, size_t size);
+
+}  // namespace pc
