@@ -73,19 +73,6 @@ class TmuxProbe : public TmuxPane {
 
 bool tmux_missing() { return TmuxPane::tmux_missing(); }
 
-// Whether `stty -a` printed after `marker` shows the mode `flag` switched on.
-bool stty_shows(const std::string& pane, const std::string& marker, const std::string& flag) {
-  size_t from = pane.find(marker);
-  if (from == std::string::npos) return false;
-  std::istringstream words(pane.substr(from));
-  std::string word;
-  while (words >> word) {
-    while (!word.empty() && word.back() == ';') word.pop_back();
-    if (word == flag) return true;
-  }
-  return false;
-}
-
 // A captured cell: its character and its colours as the terminal holds them
 // (-1 for the terminal's default colour).
 struct CapturedCell {
@@ -304,8 +291,8 @@ TEST_F(TerminalInTmux, GivesTheTerminalBackAtEveryExit) {
     EXPECT_EQ(p.format("#{alternate_on},#{cursor_flag}"), "0,1") << ending.what;
     EXPECT_NE(shown.find("probe: before the screen"), std::string::npos) << ending.what << "\n" << shown;
     EXPECT_EQ(shown.find("Signal"), std::string::npos) << ending.what << "\n" << shown;
-    EXPECT_TRUE(stty_shows(shown, ended, "icanon")) << ending.what << "\n" << shown;
-    EXPECT_TRUE(stty_shows(shown, ended, "echo")) << ending.what << "\n" << shown;
+    EXPECT_TRUE(stty_mode_on(shown, ended, "icanon")) << ending.what << "\n" << shown;
+    EXPECT_TRUE(stty_mode_on(shown, ended, "echo")) << ending.what << "\n" << shown;
   }
 }
 

@@ -18,6 +18,18 @@ std::string shell_quoted(const std::string& text) {
   return out + "'";
 }
 
+bool stty_mode_on(const std::string& screen, const std::string& marker, const std::string& flag) {
+  size_t from = screen.find(marker);
+  if (from == std::string::npos) return false;
+  std::istringstream words(screen.substr(from));
+  std::string word;
+  while (words >> word) {
+    while (!word.empty() && word.back() == ';') word.pop_back();
+    if (word == flag) return true;
+  }
+  return false;
+}
+
 TmuxPane::TmuxPane() {
   char pattern[] = "/tmp/corvane-tmux-XXXXXX";
   directory_ = mkdtemp(pattern) ? pattern : "/tmp";

@@ -14,6 +14,10 @@
 // The text in single quotes for the shell, quotes inside kept.
 std::string shell_quoted(const std::string& text);
 
+// Whether the modes `stty -a` printed after `marker` in `screen` have `flag`
+// switched on ("icanon", "echo"; "-echo" is off).
+bool stty_mode_on(const std::string& screen, const std::string& marker, const std::string& flag);
+
 class TmuxPane {
  public:
   TmuxPane();
