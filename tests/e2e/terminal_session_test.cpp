@@ -53,21 +53,24 @@ class TerminalSession : public testing::Test {
   pid_t program_pid() { return pid_t(std::atoi(read_file(dir_ + "/pid").c_str())); }
 
   // The program is still there: no status line yet, and its process lives.
+  static bool ended(const std::string& screen) { return screen.find("\nstatus ") != std::string::npos; }
   bool running() {
     pid_t pid = program_pid();
-    return pid > 0 && kill(pid, 0) == 0 && pane_->capture().find("\nstatus ") == std::string::npos;
+    return pid > 0 && kill(pid, 0) == 0 && !ended(pane_->capture());
   }
 
-  // Sends keys, then waits until the pane shows every one of `texts`; returns
-  // the screen.
+  // Sends keys, then waits until the pane shows every one of `texts` (or the
+  // program has ended); returns the screen.
   std::string step(const std::string& keys, const std::vector<std::string>& texts) {
     if (!keys.empty()) pane_->send_keys(keys);
     std::string screen;
-    bool shown = TmuxPane::wait_for([&] {
+    bool shown = false;
+    TmuxPane::wait_for([&] {
       screen = pane_->capture();
+      shown = true;
       for (const std::string& text : texts)
-        if (screen.find(text) == std::string::npos) return false;
-      return true;
+        if (screen.find(text) == std::string::npos) shown = false;
+      return shown || ended(screen);
     });
     EXPECT_TRUE(shown) << "after " << keys << ":\n" << screen;
     EXPECT_TRUE(running()) << "after " << keys << ":\n" << screen;
@@ -78,7 +81,9 @@ class TerminalSession : public testing::Test {
   void rings(const std::string& keys) {
     const int before = pane_->bells();
     pane_->send_keys(keys);
-    EXPECT_TRUE(pane_->wait_for_bells(before + 1)) << keys << " gave no bell";
+    bool rang = TmuxPane::wait_for([&] { return pane_->bells() > before || ended(pane_->capture()); }) &&
+                pane_->bells() > before;
+    EXPECT_TRUE(rang) << keys << " gave no bell:\n" << pane_->capture();
   }
 
   // Command mode; its field of three letters runs the command once full.

@@ -118,7 +118,3 @@ int TmuxPane::bells() {
   }
   return count;
 }
-
-bool TmuxPane::wait_for_bells(int count, double seconds) {
-  return wait_for([&] { return bells() >= count; }, seconds);
-}

@@ -53,8 +53,6 @@ class TmuxPane {
 
   // Bell characters the pane's program has written since start.
   int bells();
-  // Polls until at least `count` bells were written.
-  bool wait_for_bells(int count, double seconds = 10.0);
 
  private:
   std::string directory_, socket_, config_, output_;
