@@ -196,7 +196,8 @@ TEST_F(TerminalSession, FailingAcquisitionReportsAndTheSubmenuStays) {
 }
 
 // A resize that cuts the dialog off asks for a larger terminal, drops the
-// keys typed meanwhile, and draws the dialog again whole once it fits.
+// keys typed meanwhile (each with a bell), and draws the dialog again whole
+// once it fits.
 TEST_F(TerminalSession, ResizeDuringADialogRedrawsIt) {
   start("-l");
   step("", {kMainMenu});
@@ -206,8 +207,8 @@ TEST_F(TerminalSession, ResizeDuringADialogRedrawsIt) {
   pane_->tmux("resize-window -t pane -x 60 -y 20");
   step("", {"Please enlarge the terminal to 80 x 25"});
   EXPECT_EQ(pane_->capture().find("Default options"), std::string::npos);
-  pane_->send_keys("Escape");  // would close the form unseen
-  pane_->send_keys("-l 7");
+  rings("-l 1");  // would replace the number of points unseen
+  rings("Enter");  // would go on to the next field
   pane_->tmux("resize-window -t pane -x 80 -y 25");
   std::vector<std::string> shown;
   EXPECT_TRUE(TmuxPane::wait_for([&] { return (shown = pane_->screen()) == dialog; }));

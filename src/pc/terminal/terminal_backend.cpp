@@ -185,8 +185,11 @@ class TerminalBackend final : public Backend {
         continue;
       }
       // A key typed on the request to enlarge the terminal would act on a
-      // screen nobody sees: it is dropped.
-      if (!child_output_shown_ && page_too_large()) continue;
+      // screen nobody sees: it is dropped, with the bell of a refused key.
+      if (!child_output_shown_ && page_too_large()) {
+        ::beep();
+        continue;
+      }
       // The key that was waited for under a command's output brings the
       // workbench's screen back before it is acted on.
       end_child_output();
