@@ -68,6 +68,7 @@ class Backend {
   // With `keep_output`, what the child wrote stays shown until the next key
   // typed or end_child_output; console_text then goes on below it.
   virtual int run_child(const char* path, const char* const* argv, bool keep_output);
+  // Shows the screen again over a kept child output; nothing when none is kept.
   virtual void end_child_output() {}
   // Text that console_write put on the page (a kept child output shows it too).
   virtual void console_text(const char* text) { (void)text; }
