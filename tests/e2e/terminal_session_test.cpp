@@ -234,6 +234,22 @@ TEST_F(TerminalSession, DosCommandOutputStaysUntilItsKey) {
   EXPECT_EQ(pane_->format("#{alternate_on}"), "1");
 }
 
+// A macro that gives the key itself brings the workbench back as well.
+TEST_F(TerminalSession, DosCommandOfAMacroEndsWithTheMacrosKey) {
+  std::string words;
+  for (char key : std::string("Decho from the macro >proof\rx")) words += {key, '\0'};
+  write_file(dir_ + "/dosrun.mac", words);
+  start("-l");
+  step("", {kMainMenu});
+  step("E", {"Filename to run"});
+  pane_->send_keys("-l dosrun");
+  pane_->send_keys("Enter");
+  EXPECT_TRUE(TmuxPane::wait_for([&] { return read_file(dir_ + "/proof") == "from the macro\n"; }));
+  EXPECT_TRUE(TmuxPane::wait_for([&] { return pane_->format("#{alternate_on}") == "1"; }));
+  std::string back = step("", {kMainMenu});
+  EXPECT_EQ(back.find("Strike any key"), std::string::npos) << back;
+}
+
 // A terminal that cannot show the workbench is named in a message, and the
 // program ends with status 1 before it draws anything.
 TEST_F(TerminalSession, TerminalsThatCannotShowTheWorkbenchAreRefused) {
