@@ -29,6 +29,8 @@ void dos_command() {
     const int error = errno;
     report_error(8, "System error as occured.", std::strerror(error));
   }
+  // The command's output stays shown, the line below it, until the key is read.
   con_print("\n\nStrike any key to continue ....");
   k_getkey();
+  pc::end_command_output();  // also when a macro gave the key
 }

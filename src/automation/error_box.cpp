@@ -10,6 +10,23 @@
 
 ErrorBoxHooks error_box_hooks;
 
+namespace {
+
+// The box's last interior row is free: the help viewer's reason for not
+// opening goes there, so that the frame, the code and the lines stay whole.
+struct OpenBox {
+  WindowHandle window;
+  int free_row;
+};
+
+void notice_in_box(const char* reason, const char*, void* context) {
+  const OpenBox* box = static_cast<const OpenBox*>(context);
+  w_poscurs(box->window, 0, box->free_row);
+  w_printf(box->window, " %s", reason);
+}
+
+}  // namespace
+
 void report_error(int number, const char* line1, const char* line2, const char* line3) {
   const char* lines[3] = {line1, line2, line3};
   int count = 0;
@@ -48,7 +65,8 @@ void report_error(int number, const char* line1, const char* line2, const char* 
     if (k == 'H' && error_box_hooks.open_help) {
       char topic[16];
       std::snprintf(topic, sizeof topic, "ERR%03d", number);
-      error_box_hooks.open_help(topic);
+      OpenBox open{box, count + 2};
+      error_box_hooks.open_help(topic, notice_in_box, &open);
     }
   }
   w_close(box);

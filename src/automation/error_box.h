@@ -2,6 +2,8 @@
 // screen, a beep, a line in "zqerror.log", and (A)cknowledge or (H)elp.
 #pragma once
 
+#include "automation/help.h"
+
 constexpr const char* kErrorLogName = "zqerror.log";
 
 // Shows error `number` with its lines and returns once the user acknowledged it.
@@ -12,6 +14,7 @@ void report_error(int number, const char* line1, const char* line2 = nullptr,
 // Hooks filled in by the macro player and the help viewer when they exist.
 struct ErrorBoxHooks {
   void (*stop_macro)() = nullptr;                // stops a playing macro
-  void (*open_help)(const char* topic) = nullptr;  // help viewer on "ERR%03d"
+  // The help viewer on "ERR%03d"; its failure lines go through `notice`.
+  void (*open_help)(const char* topic, HelpFailureNotice notice, void* context) = nullptr;
 };
 extern ErrorBoxHooks error_box_hooks;

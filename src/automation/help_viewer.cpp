@@ -315,13 +315,20 @@ void run(Viewer& v, const char* topic) {
   }
 }
 
+void console_notice(const char* reason, const char* consequence, void*) {
+  con_print(reason);
+  con_print("\n");
+  con_print(consequence);
+}
+
 std::string help_prefix() {
   return std::string(params.help_path, strnlen(params.help_path, sizeof params.help_path));
 }
 
 }  // namespace
 
-void help_viewer(const char* topic) {
+void help_viewer(const char* topic, HelpFailureNotice notice, void* context) {
+  if (!notice) notice = console_notice;
   int cursor_start = 6, cursor_end = 7;
   pc::get_cursor_shape(&cursor_start, &cursor_end);
   Viewer v;
@@ -334,16 +341,15 @@ void help_viewer(const char* topic) {
   }
   if (v.text && v.index) v.buffer = new (std::nothrow) char[kBufferSize];
   if (!v.text || !v.index || !v.buffer) {
-    con_print("Help files not found or not enough memory !");
-    con_print("\nHypertext help system not available !");
+    notice("Help files not found or not enough memory !", "Hypertext help system not available !",
+           context);
     release(v);
     return;
   }
   // The page shown stays as it is: the viewer draws on the next page.
   const int start_page = pc::active_page();
   if (start_page + 1 >= pc::page_count()) {
-    con_print("Graphics Hardware not supported !");
-    con_print("\nHypertext help system not available !");
+    notice("Graphics Hardware not supported !", "Hypertext help system not available !", context);
     release(v);
     return;
   }

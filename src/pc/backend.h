@@ -65,7 +65,13 @@ class Backend {
   // terminal backend hands the terminal over for the run and takes it back after;
   // the default (headless) gives the child /dev/null as input and output. Returns
   // the child's exit status, or -1 with errno set when it could not be started.
-  virtual int run_child(const char* path, const char* const* argv);
+  // With `keep_output`, what the child wrote stays shown until the next key
+  // typed or end_child_output; console_text then goes on below it.
+  virtual int run_child(const char* path, const char* const* argv, bool keep_output);
+  // Shows the screen again over a kept child output; nothing when none is kept.
+  virtual void end_child_output() {}
+  // Text that console_write put on the page (a kept child output shows it too).
+  virtual void console_text(const char* text) { (void)text; }
 };
 
 // Spawns a child program and waits for it, ignoring interrupt and quit meanwhile;

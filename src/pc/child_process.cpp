@@ -65,7 +65,8 @@ int spawn_and_wait(const char* path, const char* const* argv, bool quiet) {
   return status;
 }
 
-int Backend::run_child(const char* path, const char* const* argv) {
+int Backend::run_child(const char* path, const char* const* argv, bool keep_output) {
+  (void)keep_output;  // nothing of the child is shown: its output went nowhere
   return spawn_and_wait(path, argv, true);
 }
 

@@ -240,6 +240,7 @@ void console_write(const char* text) {
   }
   hw.cursor_row[page] = row;
   hw.cursor_column[page] = column;
+  if (backend) backend->console_text(text);
 }
 
 int display_text_rows() { return backend ? backend->display_rows() : 0; }
@@ -291,17 +292,27 @@ int beep_count() { return beeps; }
 
 // ---- Child programs -----------------------------------------------------------
 
-int run_program(const char* path, const char* const* argv) {
+namespace {
+
+int run_child(const char* path, const char* const* argv, bool keep_output) {
   if (!path || !argv) {
     errno = EINVAL;
     return -1;
   }
-  return backend ? backend->run_child(path, argv) : spawn_and_wait(path, argv, false);
+  return backend ? backend->run_child(path, argv, keep_output) : spawn_and_wait(path, argv, false);
 }
+
+}  // namespace
+
+int run_program(const char* path, const char* const* argv) { return run_child(path, argv, false); }
 
 int run_shell(const char* command) {
   const char* argv[] = {"sh", "-c", command ? command : "", nullptr};
-  return run_program("/bin/sh", argv);
+  return run_child("/bin/sh", argv, true);
+}
+
+void end_command_output() {
+  if (backend) backend->end_child_output();
 }
 
 }  // namespace pc

@@ -126,8 +126,15 @@ int beep_count();  // beeps and tones so far (tests)
 // Runs a command line through the command processor (/bin/sh -c) and waits for
 // it, the terminal handed over meanwhile. Returns its exit status, or -1 with
 // errno set when the command processor could not be started.
+// As on the PC, what the command wrote stays on the screen after it: on a
+// terminal, text written with console_write goes on below it there, and the PC
+// screen is shown again only with the next key typed or end_command_output.
 int run_shell(const char* command);
-// Runs a program (argv[0] first, null-terminated) and waits for it; as run_shell.
+// Shows the PC screen again after a command's output (run_shell); nothing
+// when it is shown already.
+void end_command_output();
+// Runs a program (argv[0] first, null-terminated) and waits for it; as
+// run_shell, except that the PC screen comes back as soon as it ends.
 int run_program(const char* path, const char* const* argv);
 
 }  // namespace pc

@@ -93,7 +93,7 @@ TEST_F(ErrorBox, HelpOpensTheTopicOfTheNumberAndOnlyAEndsTheWait) {
   start("xh<Enter>a");
   help_topic.clear();
   macro_stops = 0;
-  error_box_hooks.open_help = [](const char* topic) { help_topic = topic; };
+  error_box_hooks.open_help = [](const char* topic, HelpFailureNotice, void*) { help_topic = topic; };
   error_box_hooks.stop_macro = [] { ++macro_stops; };
   int beeps = pc::beep_count();
   report_error(26, "line");

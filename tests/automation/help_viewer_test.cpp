@@ -257,6 +257,45 @@ TEST_F(HelpViewer, ErrorBoxHelpKeyOpensTheErrorPage) {
   EXPECT_EQ(dump_row(0, 0), "Error 26 page");
 }
 
+// When the viewer cannot open, the error box's H leaves the box whole: its
+// frame, code and lines stay, the reason shows on the box's free last row.
+TEST_F(HelpViewer, ErrorBoxHelpWithoutTheViewerKeepsTheBoxWhole) {
+  struct Case {
+    const char* name;
+    bool write_files;
+    int mode;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no files", false, 3, "Help files not found or not enough memory !"},
+      {"one video page", true, 7, "Graphics Hardware not supported !"},
+  };
+  const ErrorBoxHooks saved = error_box_hooks;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove("zq.hlp");
+    std::remove("zq.hl2");
+    if (c.write_files) write_help_files("");
+    start("<dump>h<dump>h<dump>a");
+    pc::set_video_mode(c.mode);
+    error_box_hooks.open_help = help_viewer;
+    report_error(3, "Command not available.");
+    ASSERT_EQ(dumps.size(), 3u);
+    const std::vector<std::string> before = dump_rows(0), after = dump_rows(1);
+    ASSERT_EQ(before.size(), after.size());
+    const size_t free_row = 23;  // the box's interior runs from row 20 to row 23
+    EXPECT_EQ(before[free_row], "\xE2\x94\x82" + std::string(78, ' ') + "\xE2\x94\x82");
+    EXPECT_EQ(after[free_row],
+              "\xE2\x94\x82 " + c.reason + std::string(77 - c.reason.size(), ' ') + "\xE2\x94\x82");
+    for (size_t row = 0; row < before.size(); ++row) {
+      if (row == free_row) continue;
+      EXPECT_EQ(after[row], before[row]) << "row " << row;
+    }
+    EXPECT_EQ(dump_rows(2), after);  // a second H shows the same
+  }
+  error_box_hooks = saved;
+}
+
 TEST_F(HelpViewer, TopicPromptHandsTheTypedTopicToTheViewer) {
   start_with_files("m1<Enter><dump>Q");
   help_command();

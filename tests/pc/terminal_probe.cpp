@@ -3,7 +3,9 @@
 // line, then writes the PC code of every key it reads to the file named by its
 // argument (one "XXXX" a line, after a first line "ready PID") and shows it on
 // row 21.
-// '#' hides the cursor, '!' ends through the normal exit, '@' aborts.
+// '#' hides the cursor, '!' ends through the normal exit, '@' aborts, '$' uses
+// up the stack in a recursion that never ends (a crash with no stack left for
+// its signal handler).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,16 @@ void frame(int row, int column, int width, int height, bool double_line, uint8_t
 void fill(int row, int column, int width, int height, uint8_t attr) {
   for (int r = row; r < row + height; ++r)
     for (int c = column; c < column + width; ++c) put(r, c, " ", attr);
+}
+
+// Each call keeps a frame of its own alive (the array is used after the call),
+// so that neither the optimiser nor a sanitizer turns it into a loop.
+volatile int recursion_limit = -1;
+int use_up_stack(int depth) {
+  volatile char frame[512];
+  frame[depth % sizeof frame] = static_cast<char>(depth);
+  if (depth == recursion_limit) return depth;
+  return use_up_stack(depth + 1) + frame[(depth + 1) % sizeof frame];
 }
 
 }  // namespace
@@ -95,5 +107,6 @@ int main(int argc, char** argv) {
     pc::present();
     if (key == '!') pc::exit_program(0);
     if (key == '@') std::abort();
+    if (key == '$') std::printf("%d\n", use_up_stack(0));
   }
 }

@@ -7,29 +7,21 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/tmux_pane.h"
 
 #ifndef CORVANE_TERMINAL_PROBE
 #define CORVANE_TERMINAL_PROBE ""
 #endif
 
 namespace {
-
-std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,37 +37,21 @@ std::string repeated(const std::string& piece, int count) {
   return out;
 }
 
-// One probe in its own tmux server, gone with the object.
-class TmuxProbe {
+// The probe in a pane of its own, gone with the object. After the probe the
+// shell prints how it ended and the terminal's modes (stty -a).
+class TmuxProbe : public TmuxPane {
  public:
-  TmuxProbe() {
-    char pattern[] = "/tmp/corvane-terminal-XXXXXX";
-    directory_ = mkdtemp(pattern) ? pattern : "/tmp";
-    socket_ = directory_ + "/tmux.socket";
-    log_ = directory_ + "/keys.log";
-    config_ = directory_ + "/tmux.conf";
-    std::ofstream(config_) << "set -g remain-on-exit on\n"
-                              "set -g default-terminal xterm-256color\n"
-                              "set -g status off\n";
-  }
-  ~TmuxProbe() {
-    tmux("kill-server");
-    std::remove(socket_.c_str());
-    std::remove(log_.c_str());
-    std::remove(config_.c_str());
-    rmdir(directory_.c_str());
-  }
-
-  std::string tmux(const std::string& arguments) {
-    return run_command("tmux -S " + socket_ + " -f " + config_ + " " + arguments + " 2>&1");
-  }
+  TmuxProbe() : log_(directory() + "/keys.log") {}
 
   // Starts the probe and waits for its "ready PID" line.
   bool start() {
-    std::string command = "env TERM=xterm-256color LANG=C.UTF-8 LC_ALL= CORVANE_DISPLAY=terminal " +
+    // A sanitizer's own crash report would end the probe with status 1: the
+    // crashes are left to the probe's handlers and the system.
+    std::string command = "ulimit -c 0; env TERM=xterm-256color LANG=C.UTF-8 LC_ALL= "
+                          "CORVANE_DISPLAY=terminal ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0 " +
                           std::string(CORVANE_TERMINAL_PROBE) + " " + log_ +
-                          "; echo \"probe ended $?\"; exec sleep 600";
-    tmux("new-session -d -x 80 -y 25 " + shell_quoted(command));
+                          "; echo \"probe ended $?\"; stty -a; exec sleep 600";
+    TmuxPane::start(command);
     return wait_for([&] {
       std::vector<std::string> lines = log_lines();
       if (lines.empty() || lines[0].rfind("ready ", 0) != 0) return false;
@@ -85,42 +61,14 @@ class TmuxProbe {
   }
   pid_t probe_pid() const { return pid_; }
 
-  // Polls until the condition holds; false after the deadline.
-  static bool wait_for(const std::function<bool()>& condition, double seconds = 10.0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-  }
-
-  std::vector<std::string> log_lines() const {
-    std::ifstream in(log_);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-  }
-
-  std::vector<std::string> screen() { return lines_of(tmux("capture-pane -p")); }
-  std::string screen_with_colours() { return tmux("capture-pane -p -e"); }
-  std::string format(const std::string& f) {
-    std::string out = tmux("display-message -p " + shell_quoted(f));
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-    return out;
-  }
-  std::string screen_row(int row) {
-    std::vector<std::string> rows = screen();
-    return row < int(rows.size()) ? rows[size_t(row)] : std::string();
-  }
+  std::vector<std::string> log_lines() const { return lines_of(read_file(log_)); }
 
  private:
-  std::string directory_, socket_, log_, config_;
+  std::string log_;
   pid_t pid_ = 0;
 };
 
-bool tmux_missing() { return std::system("tmux -V >/dev/null 2>&1") != 0; }
+bool tmux_missing() { return TmuxPane::tmux_missing(); }
 
 // A captured cell: its character and its colours as the terminal holds them
 // (-1 for the terminal's default colour).
@@ -178,7 +126,7 @@ class TerminalInTmux : public testing::Test {
  protected:
   void SetUp() override {
     if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(probe_.start()) << "the probe did not start; pane:\n" << probe_.tmux("capture-pane -p");
+    ASSERT_TRUE(probe_.start()) << "the probe did not start; pane:\n" << probe_.capture();
   }
   TmuxProbe probe_;
 };
@@ -199,11 +147,11 @@ TEST_F(TerminalInTmux, DrawsTextFramesAndTheCursor) {
   expected[24] = "Bottom line" + std::string(68, ' ') + "Z";
   std::vector<std::string> shown;
   TmuxProbe::wait_for([&] { return (shown = probe_.screen()) == expected; });
-  ASSERT_EQ(shown.size(), expected.size()) << probe_.tmux("capture-pane -p");
+  ASSERT_EQ(shown.size(), expected.size()) << probe_.capture();
   for (size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(shown[row], expected[row]) << "row " << row;
   EXPECT_EQ(probe_.format("#{cursor_x},#{cursor_y},#{cursor_flag}"), "5,12,1");
 
-  probe_.tmux("send-keys '#'");  // the probe hides the cursor through its shape
+  probe_.send_keys("'#'");  // the probe hides the cursor through its shape
   EXPECT_TRUE(TmuxProbe::wait_for([&] { return probe_.format("#{cursor_flag}") == "0"; }));
 }
 
@@ -226,7 +174,7 @@ TEST_F(TerminalInTmux, ShowsTheAttributesColours) {
   };
   std::vector<std::vector<CapturedCell>> grid;
   ASSERT_TRUE(TmuxProbe::wait_for([&] {
-    grid = parse_colours(probe_.screen_with_colours());
+    grid = parse_colours(probe_.capture_with_colours());
     return grid.size() >= 25 && grid[24].size() >= 80;
   }));
   for (const Expected& e : cells) {
@@ -267,7 +215,7 @@ TEST_F(TerminalInTmux, DeliversEveryKeyAsItsPcCode) {
 
   size_t lines = 1;  // "ready PID"
   for (const Key& key : keys) {
-    probe_.tmux("send-keys " + key.send);
+    probe_.send_keys(key.send);
     ++lines;
     bool arrived = TmuxProbe::wait_for([&] { return probe_.log_lines().size() >= lines; }, 5.0);
     ASSERT_TRUE(arrived) << key.send << " gave no key";
@@ -283,22 +231,24 @@ TEST_F(TerminalInTmux, DeliversEveryKeyAsItsPcCode) {
 }
 
 TEST_F(TerminalInTmux, AsksForALargerTerminalAndRedrawsWhenEnlarged) {
-  probe_.tmux("resize-window -x 60 -y 20");
+  probe_.tmux("resize-window -t pane -x 60 -y 20");
   const std::string message = "Please enlarge the terminal to 80 x 25";
   const std::string centred = std::string((60 - message.size()) / 2, ' ') + message;
   EXPECT_TRUE(TmuxProbe::wait_for([&] { return probe_.screen_row(10) == centred; }))
-      << probe_.tmux("capture-pane -p");
+      << probe_.capture();
   EXPECT_EQ(probe_.screen_row(0), "");
 
-  probe_.tmux("resize-window -x 80 -y 25");
+  probe_.tmux("resize-window -t pane -x 80 -y 25");
   EXPECT_TRUE(TmuxProbe::wait_for([&] {
     return probe_.screen_row(0) == "Corvane, The Wavedesk    Version 3.22    12:34:56" &&
            probe_.screen_row(15) == std::string(9, ' ') + "║ Error 08 ║";
-  })) << probe_.tmux("capture-pane -p");
+  })) << probe_.capture();
   EXPECT_EQ(probe_.format("#{cursor_x},#{cursor_y},#{cursor_flag}"), "5,12,1");
 }
 
-// However the probe ends, the shell's screen comes back with a visible cursor.
+// However the probe ends, the shell's screen comes back with a visible cursor
+// and the terminal in its line mode with echo; a stack overflow included, whose
+// handler has no stack left but its own.
 TEST_F(TerminalInTmux, GivesTheTerminalBackAtEveryExit) {
   struct Ending {
     const char* what;
@@ -306,8 +256,10 @@ TEST_F(TerminalInTmux, GivesTheTerminalBackAtEveryExit) {
     int status;  // as the shell reports it: 128 + the signal for a signal
   };
   const Ending endings[] = {
-      {"normal exit", [](TmuxProbe& p) { p.tmux("send-keys '!'"); }, 0},
-      {"abort", [](TmuxProbe& p) { p.tmux("send-keys '@'"); }, 128 + SIGABRT},
+      {"normal exit", [](TmuxProbe& p) { p.send_keys("'!'"); }, 0},
+      {"abort", [](TmuxProbe& p) { p.send_keys("'@'"); }, 128 + SIGABRT},
+      {"stack overflow", [](TmuxProbe& p) { p.send_keys("'$'"); }, 128 + SIGSEGV},
+      {"SIGSEGV", [](TmuxProbe& p) { kill(p.probe_pid(), SIGSEGV); }, 128 + SIGSEGV},
       {"SIGTERM", [](TmuxProbe& p) { kill(p.probe_pid(), SIGTERM); }, 128 + SIGTERM},
       {"SIGHUP", [](TmuxProbe& p) { kill(p.probe_pid(), SIGHUP); }, 128 + SIGHUP},
       {"SIGINT", [](TmuxProbe& p) { kill(p.probe_pid(), SIGINT); }, 128 + SIGINT},
@@ -322,20 +274,22 @@ TEST_F(TerminalInTmux, GivesTheTerminalBackAtEveryExit) {
     }
     first = false;
     ASSERT_EQ(p.format("#{alternate_on}"), "1") << ending.what;
-    p.tmux("send-keys '#'");  // hide the cursor, so that its return shows
+    p.send_keys("'#'");  // hide the cursor, so that its return shows
     ASSERT_TRUE(TmuxProbe::wait_for([&] { return p.format("#{cursor_flag}") == "0"; })) << ending.what;
 
     ending.end(p);
     const std::string ended = "probe ended " + std::to_string(ending.status);
     std::string shown;
     EXPECT_TRUE(TmuxProbe::wait_for([&] {
-      shown = p.tmux("capture-pane -p");
-      return shown.find("probe ended") != std::string::npos;
+      shown = p.capture();
+      return shown.find("probe ended") != std::string::npos && shown.find("icanon") != std::string::npos;
     })) << ending.what;
     EXPECT_NE(shown.find(ended), std::string::npos) << ending.what << "\n" << shown;
     EXPECT_EQ(p.format("#{alternate_on},#{cursor_flag}"), "0,1") << ending.what;
     EXPECT_NE(shown.find("probe: before the screen"), std::string::npos) << ending.what << "\n" << shown;
     EXPECT_EQ(shown.find("Signal"), std::string::npos) << ending.what << "\n" << shown;
+    EXPECT_TRUE(stty_mode_on(shown, ended, "icanon")) << ending.what << "\n" << shown;
+    EXPECT_TRUE(stty_mode_on(shown, ended, "echo")) << ending.what << "\n" << shown;
   }
 }
 

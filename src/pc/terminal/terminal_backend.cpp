@@ -1,12 +1,14 @@
 // The terminal backend: the visible text page drawn through ncurses with a shadow
 // of the last cells shown, so that only changed cells are touched; the hardware
 // cursor; keys through the key decoder; the tick clock, the bell; and the
-// terminal given back at every exit. Rows and columns are 0-based, the page's
+// terminal given back at every exit; a command's output kept on the terminal's
+// own screen until a key is typed. Rows and columns are 0-based, the page's
 // cell (r, c) at the terminal's line r, column c.
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/terminal_backend.h"
 #include "pc/terminal/terminal_clock.h"
+#include "pc/terminal/terminal_fitness.h"
 #include "pc/terminal/terminal_restore.h"
 
 namespace pc::terminal {
@@ -35,6 +38,8 @@ constexpr int kEscapeWaitMs = 25;  // a lone Esc is the Esc key after this
 
 // Bytes from ncurses' input queue; with keypad mode off ncurses hands over the
 // terminal's bytes as they come, and reports a size change as KEY_RESIZE.
+// While a command's output is shown ncurses is left alone (its reading would
+// bring the workbench's screen back): the bytes are read from the terminal itself.
 class CursesByteSource final : public ByteSource {
  public:
   int get(int timeout_ms) override {
@@ -43,6 +48,7 @@ class CursesByteSource final : public ByteSource {
       pushed_.pop_back();
       return byte;
     }
+    if (direct_fd_ >= 0) return get_direct(timeout_ms);
     wtimeout(stdscr, timeout_ms);
     int c = wgetch(stdscr);
     if (c == KEY_RESIZE) return kResized;
@@ -51,9 +57,19 @@ class CursesByteSource final : public ByteSource {
   }
   void unget(int byte) override { pushed_.push_back(byte); }
   void drop_all() { pushed_.clear(); }
+  // Reads from `fd` itself from now on; -1 goes back to ncurses.
+  void read_directly(int fd) { direct_fd_ = fd; }
 
  private:
+  int get_direct(int timeout_ms) {
+    pollfd p{direct_fd_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return kNoInput;  // nothing, or a signal (a resize)
+    unsigned char byte;
+    return read(direct_fd_, &byte, 1) == 1 ? byte : kNoInput;
+  }
+
   std::vector<int> pushed_;
+  int direct_fd_ = -1;
 };
 
 // Keys the terminal's description names; they take precedence over the built-in
@@ -156,7 +172,7 @@ class TerminalBackend final : public Backend {
   void present(const Screen& screen) override {
     if (!screen.display_ready || !ensure_started()) return;
     remember(screen);
-    draw();
+    if (!child_output_shown_) draw();  // a command's output stays until its key
   }
 
   bool poll_key(uint16_t* key) override {
@@ -168,6 +184,15 @@ class TerminalBackend final : public Backend {
         on_resize();
         continue;
       }
+      // A key typed on the request to enlarge the terminal would act on a
+      // screen nobody sees: it is dropped, with the bell of a refused key.
+      if (!child_output_shown_ && page_too_large()) {
+        ::beep();
+        continue;
+      }
+      // The key that was waited for under a command's output brings the
+      // workbench's screen back before it is acted on.
+      end_child_output();
       *key = event.code;
       return true;
     }
@@ -197,7 +222,7 @@ class TerminalBackend final : public Backend {
 
   void tone(int frequency_hz, int duration_ticks) override {
     (void)frequency_hz;  // a terminal bell has no pitch
-    if (running()) {
+    if (running() && !child_output_shown_) {
       ::beep();  // ncurses: the terminal's bell (pc::beep would call back here)
     } else {
       int fd = fileno(options_.out);
@@ -220,23 +245,53 @@ class TerminalBackend final : public Backend {
   }
 
   // The child gets the terminal in the modes it had before the workbench took
-  // it; afterwards the workbench's modes come back and the screen is redrawn.
-  int run_child(const char* path, const char* const* argv) override {
+  // it, on the terminal's own screen; afterwards the workbench's modes come
+  // back. Its screen is drawn again at once, or, when the child's output is to
+  // be kept, once a key is typed (or end_child_output is called).
+  int run_child(const char* path, const char* const* argv, bool keep_output) override {
     if (!running()) return spawn_and_wait(path, argv, false);
+    end_child_output();
     def_prog_mode();
     if (cursor_visibility_ != 1) curs_set(1);
     send_capability("rmkx");
     endwin();
     int status = spawn_and_wait(path, argv, false);
     int saved = errno;
-    reset_prog_mode();
+    reset_prog_mode();  // the modes only: nothing is drawn
     send_capability("smkx");
-    cursor_visibility_ = -1;  // unknown after the child: set again at the next draw
-    shadow_valid_ = false;
-    clearok(curscr, TRUE);
-    draw();
+    if (keep_output && status >= 0) {
+      child_output_shown_ = true;
+      source_.read_directly(fileno(options_.in));
+    } else {
+      take_screen_back();
+    }
     errno = saved;
     return status;
+  }
+
+  void end_child_output() override {
+    if (!child_output_shown_) return;
+    child_output_shown_ = false;
+    source_.read_directly(-1);
+    take_screen_back();
+  }
+
+  // Under a command's output the console's text goes on where the output ended.
+  void console_text(const char* text) override {
+    if (!child_output_shown_ || !text) return;
+    std::string bytes;
+    for (const char* p = text; *p; ++p) {
+      const uint8_t c = static_cast<uint8_t>(*p);
+      if (c == '\n') {
+        bytes += "\r\n";
+      } else if (c == '\r' || c == '\b') {
+        bytes += char(c);
+      } else if (c != '\a') {  // the bell rings through the tone
+        char utf8[4];
+        bytes.append(utf8, utf8_encode(cp437_to_unicode(c), utf8));
+      }
+    }
+    write_all(fileno(options_.out), bytes);
   }
 
   void write_cursor_row(const Screen& screen) {
@@ -257,7 +312,12 @@ class TerminalBackend final : public Backend {
 
   // Gives the terminal back: the modes it had, the normal screen, the cursor.
   void restore() {
-    if (running()) {
+    if (running() && child_output_shown_) {
+      // The terminal's own screen is shown already; only its modes come back.
+      send_capability("rmkx");
+      reset_shell_mode();
+      child_output_shown_ = false;
+    } else if (running()) {
       if (cursor_visibility_ != 1) curs_set(1);  // curs_set flushes what ncurses holds
       send_capability("rmkx");
       endwin();
@@ -278,12 +338,7 @@ class TerminalBackend final : public Backend {
 
   bool running() const { return screen_ && !stopped_; }
 
-  // Sends a terminfo string straight to the terminal. ncurses must have flushed
-  // its own output first, so that the order stays as written.
-  void send_capability(const char* name) {
-    std::string text = capability(name);
-    std::fflush(options_.out);
-    int fd = fileno(options_.out);
+  static void write_all(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
       ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -292,12 +347,36 @@ class TerminalBackend final : public Backend {
     }
   }
 
+  // Sends a terminfo string straight to the terminal. ncurses must have flushed
+  // its own output first, so that the order stays as written.
+  void send_capability(const char* name) {
+    std::fflush(options_.out);
+    write_all(fileno(options_.out), capability(name));
+  }
+
+  // After a child: the workbench's screen drawn again in full.
+  void take_screen_back() {
+    cursor_visibility_ = -1;  // unknown after the child: set again at the next draw
+    shadow_valid_ = false;
+    clearok(curscr, TRUE);
+    draw();
+  }
+
+  // Whether the page shown last does not fit the terminal (the request to
+  // enlarge it is shown instead).
+  bool page_too_large() const { return have_last_ && (LINES < last_.rows || COLS < last_.columns); }
+
   bool ensure_started() {
     if (stopped_) return false;
     if (started_) return screen_ != nullptr;
     started_ = true;
     utf8_ = choose_locale();
     std::fflush(options_.out);  // text written before the screen goes out first
+
+    // A terminal that cannot show the workbench is refused before it is touched.
+    const char* type = options_.type ? options_.type : std::getenv("TERM");
+    TerminalFitness fitness = terminal_fitness(options_.type, fileno(options_.out));
+    if (fitness != TerminalFitness::kUsable) refuse_terminal(type, fitness);
 
     int in_fd = fileno(options_.in);
     tty_fd_ = isatty(in_fd) ? in_fd : fileno(options_.out);
@@ -310,14 +389,7 @@ class TerminalBackend final : public Backend {
       armed_ = true;
     }
     screen_ = newterm(options_.type, options_.out, options_.in);
-    if (!screen_) {
-      const char* type = options_.type ? options_.type : std::getenv("TERM");
-      std::fprintf(stderr,
-                   "The terminal type \"%s\" is not known here; set TERM, or run with "
-                   "CORVANE_DISPLAY=headless.\n",
-                   type ? type : "");
-      std::exit(1);
-    }
+    if (!screen_) refuse_terminal(type, TerminalFitness::kUnknown);
     set_term(screen_);
     raw();  // Ctrl-C, Ctrl-S, Ctrl-Z arrive as keys, as on the PC
     noecho();
@@ -528,6 +600,7 @@ class TerminalBackend final : public Backend {
   bool shadow_monochrome_ = false;
   int cursor_visibility_ = -1;  // unknown until first set
   bool too_small_shown_ = false;
+  bool child_output_shown_ = false;  // a command's output on the terminal's own screen
   int small_lines_ = 0;
   int small_columns_ = 0;
 

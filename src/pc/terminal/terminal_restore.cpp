@@ -1,7 +1,9 @@
 // The restoring signal handlers. Everything a handler touches is prepared
 // beforehand in static storage, and it calls only tcsetattr, write, sigaction
-// and raise, which are safe inside a signal handler. A crash signal that already
-// has a handler (a sanitizer's report) is passed on to it after the restore.
+// and raise, which are safe inside a signal handler. They run on an alternate
+// stack of their own, so that a crash with the stack used up still restores the
+// terminal. A crash signal that already has a handler (a sanitizer's report) is
+// passed on to it after the restore.
 #include "pc/terminal/terminal_restore.h"
 
 #include <signal.h>
@@ -33,6 +35,32 @@ char reset_bytes[kResetCapacity];
 size_t reset_length = 0;
 struct sigaction previous[kSignalCount];
 bool installed[kSignalCount] = {};
+
+// The handlers' stack, used when the program's own is exhausted. A stack set up
+// before us (a sanitizer's) is kept; ours is put in only where there is none.
+constexpr size_t kAlternateStackSize = 64 * 1024;
+alignas(16) char alternate_stack[kAlternateStackSize];
+bool own_alternate_stack = false;
+
+void provide_alternate_stack() {
+  if (own_alternate_stack) return;
+  stack_t current;
+  if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
+  stack_t ours;
+  ours.ss_sp = alternate_stack;
+  ours.ss_size = sizeof alternate_stack;
+  ours.ss_flags = 0;
+  own_alternate_stack = sigaltstack(&ours, nullptr) == 0;
+}
+
+void withdraw_alternate_stack() {
+  if (!own_alternate_stack) return;
+  stack_t none;
+  none.ss_sp = nullptr;
+  none.ss_size = 0;
+  none.ss_flags = SS_DISABLE;
+  if (sigaltstack(&none, nullptr) == 0) own_alternate_stack = false;
+}
 
 void restore_now() {
   if (!armed) return;
@@ -93,6 +121,7 @@ void arm_terminal_restore(int fd, const termios& modes, const char* reset, size_
   saved_modes = modes;
   set_reset(reset, length);
   armed = 1;
+  provide_alternate_stack();
   for (int i = 0; i < kSignalCount; ++i) {
     if (installed[i]) continue;
     struct sigaction current;
@@ -104,7 +133,7 @@ void arm_terminal_restore(int fd, const termios& modes, const char* reset, size_
     std::memset(&action, 0, sizeof action);
     action.sa_sigaction = on_fatal_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_SIGINFO;
+    action.sa_flags = SA_RESETHAND | SA_SIGINFO | SA_ONSTACK;
     if (sigaction(kSignals[i], &action, &previous[i]) == 0) installed[i] = true;
   }
 }
@@ -122,6 +151,7 @@ void disarm_terminal_restore() {
     sigaction(kSignals[i], &previous[i], nullptr);
     installed[i] = false;
   }
+  withdraw_alternate_stack();
 }
 
 }  // namespace pc::terminal

@@ -1,7 +1,8 @@
 // Gives the terminal back when the program is ended by a signal or a crash:
 // handlers for the terminating signals that restore the saved terminal modes and
 // write the prepared reset sequence (leave the alternate screen, show the cursor,
-// normal colours), then let the signal take its default course.
+// normal colours), then let the signal take its default course. They run on a
+// stack of their own, so a stack overflow is caught as well.
 #pragma once
 
 #include <termios.h>
