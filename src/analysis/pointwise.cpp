@@ -2,6 +2,7 @@
 // twelve complex operators of one point.
 #include "analysis/pointwise.h"
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +38,10 @@ int combine_points(PointCombination combination, int count, const double* re0, c
           ++skipped;
           continue;
         }
+        // An overflow of |b|^2 is only this test's: the flag is put back as
+        // it was, so that error 4 follows a quotient that overflows, not this.
+        std::fexcept_t overflow_before;
+        std::fegetexceptflag(&overflow_before, FE_OVERFLOW);
         const double d = sq_modulus(b_re, b_im);
         if (d != 0.0 && std::isfinite(d)) {
           r_re = (a_re * b_re + a_im * b_im) / d;
@@ -44,6 +49,7 @@ int combine_points(PointCombination combination, int count, const double* re0, c
         } else {
           // |b|^2 underflowed to 0 or overflowed: the scaled division of
           // operator D needs neither.
+          std::fesetexceptflag(&overflow_before, FE_OVERFLOW);
           const Complex r = c_div({a_re, a_im}, {b_re, b_im});
           r_re = r.re;
           r_im = r.im;

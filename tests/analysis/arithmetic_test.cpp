@@ -80,7 +80,10 @@ TEST_F(ArithmeticTest, TinyAndHugeDivisorsAreDividedByDivAndDeconvolution) {
     fill(0, {{2, 2}, {5, 5}, {7, 7}, {-1, 4}}, 'F');
     fill(1, {{1e-170, 0}, {1e200, 0}, {0, 0}, {0, -1e-180}}, 'F');  // point 2 stays 0 + 0j
     session.active_memory = 1;
+    std::feclearexcept(FE_ALL_EXCEPT);
     c.run();
+    // 1e200 squared overflows inside the test of the divisor only: no error 4 follows.
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
     const Points want = {{2e170, 2e170}, {5e-200, 5e-200}, {0, 0}, {-4e180, -1e180}};
     for (int i = 0; i < 4; ++i) {
       EXPECT_NEAR(memory(1).re[i], want[i].real(), 1e-15 * std::abs(want[i].real())) << i;

@@ -3,6 +3,7 @@
 // too small or too large to square divided all the same.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -108,6 +109,34 @@ TEST(CombinePoints, DivisionByTinyAndHugeDivisorsIsRight) {
     EXPECT_EQ(re[i], (re0[i] * re1[i] + im0[i] * im1[i]) / d) << i;
     EXPECT_EQ(im[i], (re1[i] * im0[i] - re0[i] * im1[i]) / d) << i;
   }
+}
+
+// The overflow of |b|^2 is the test's own and raises no flag; a quotient that
+// itself overflows still does.
+TEST(CombinePoints, OnlyAQuotientThatOverflowsRaisesTheOverflowFlag) {
+  struct Case {
+    Std a, b;
+    bool overflows;
+  } cases[] = {
+      {{5, 5}, {1e200, 0}, false},
+      {{1e300, 0}, {1e300, 1e300}, false},
+      {{1e300, 1e300}, {1e-170, 0}, true},
+      {{1e300, 0}, {1e200, 1e200}, false},
+      {{1e300, 1e300}, {1e300, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
+    const double re0 = c.a.real(), im0 = c.a.imag(), re1 = c.b.real(), im1 = c.b.imag();
+    double re = 0, im = 0;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    combine_points(PointCombination::kDiv, 1, &re0, &im0, &re1, &im1, &re, &im);
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW) != 0, c.overflows);
+    // A flag raised before the division stays raised.
+    std::feraiseexcept(FE_OVERFLOW);
+    combine_points(PointCombination::kDiv, 1, &re0, &im0, &re1, &im1, &re, &im);
+    EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(CombinePoints, OnlyTheCountedPointsAreWritten) {
