@@ -2,6 +2,11 @@
 // commands in order, the record in the active memory (512 points, the window,
 // domain 'T', the trace's name), the trigger restart, errors 33 and 34 with
 // the memory left as it was, the set-up form and the real-time ADC submenu.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -12,6 +17,7 @@
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "fake_pm97.h"
+#include "pc/serial.h"
 #include "support/headless_test.h"
 #include "support/screen.h"
 
@@ -214,13 +220,62 @@ TEST_F(AcquisitionTest, FailedExchangesReportTheirErrorAndLeaveTheMemory) {
   }
 }
 
-TEST_F(AcquisitionTest, NoSerialDeviceIsALineWithoutAnInstrument) {
+TEST_F(AcquisitionTest, ADeviceThatCannotBeOpenedIsASystemErrorWithItsReason) {
+  ASSERT_TRUE(fake.ready());
+  const std::string device = pc::serial_device_path();
+  // Another program holds the fake's line.
+  const int holder = pc::serial_open(device.c_str(), 1200, 'N', 8, 1);
+  ASSERT_GE(holder, 0);
+  const struct {
+    std::string device, second_line;
+  } cases[] = {
+      {"/nonexistent/corvane-serial", "/nonexistent/corvane-serial: No such file or directory"},
+      {"/dev/null", "/dev/null: Inappropriate ioctl for device"},
+      {device, device + ": Device or resource busy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::remove("zqerror.log");
+    begin("A");
+    setenv("CORVANE_SERIAL", c.device.c_str(), 1);
+    acquire_waveform();
+    EXPECT_NE(error_log().find("#008 occured"), std::string::npos) << error_log();
+    EXPECT_NE(error_log().find("\nSystem error as occured.\n" + c.second_line + "\n"), std::string::npos)
+        << error_log();
+    expect_unchanged(0);
+    EXPECT_EQ(int{params.current_nb_points}, 512);
+  }
+  pc::serial_close(holder);
+  EXPECT_EQ(fake.read_sent(1, 100), "");  // nothing reached the line
+}
+
+TEST_F(AcquisitionTest, APortThatIsNotAllowedNamesTheGroupToJoin) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the acquisition as another user";
+  ASSERT_TRUE(fake.ready());
+  const std::string device = pc::serial_device_path();
+  struct stat st {};
+  ASSERT_EQ(stat(device.c_str(), &st), 0);
+  const group* owner = getgrgid(st.st_gid);
+  ASSERT_NE(owner, nullptr);
+  const std::string group_name = owner->gr_name;
+  // A serial port's group may read and write it; the user is not in it.
+  ASSERT_EQ(chmod(device.c_str(), 0660), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);  // for the error log
   begin("A");
-  setenv("CORVANE_SERIAL", "/nonexistent/corvane-serial", 1);
-  acquire_waveform();
-  EXPECT_NE(error_log().find("#033"), std::string::npos);
-  expect_unchanged(0);
-  EXPECT_EQ(int{params.current_nb_points}, 512);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    acquire_waveform();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(device.c_str(), st.st_mode & 07777);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(error_log().find("\nSystem error as occured.\n" + device + ": Permission denied\nJoin its group: "
+                             "sudo usermod -aG " + group_name + " $USER, then log in again.\n"),
+            std::string::npos)
+      << error_log();
 }
 
 TEST_F(AcquisitionTest, ABaudRateBeyondAnIntIsHeldAtItsEnds) {
