@@ -66,14 +66,9 @@ bool port_from_entry(const std::string& entry, const std::vector<std::string>& l
 }
 
 std::string listed_port_name(const std::string& path, size_t width) {
-  std::string name = path;
-  for (const char* prefix : {"/dev/serial/", "/dev/"}) {
-    const std::string p = prefix;
-    if (name.compare(0, p.size(), p) == 0) {
-      name = name.substr(p.size());
-      break;
-    }
-  }
+  // The stable names keep their kind ("by-id/..."); the others are their file name.
+  const size_t serial = path.rfind("/serial/");
+  std::string name = serial != std::string::npos ? path.substr(serial + 8) : path.substr(path.rfind('/') + 1);
   if (width == 0) return "";
   if (name.size() > width) name = name.substr(0, width - 1) + "~";
   return name;

@@ -23,6 +23,7 @@ bool save_port_setting();
 // lists no port.
 bool port_from_entry(const std::string& entry, const std::vector<std::string>& listed,
                      std::string* path);
-// A port as the form lists it: without its "/dev/" or "/dev/serial/", cut to
-// `width` characters with '~' as the last one when longer.
+// A port as the form lists it: its file name ("ttyUSB0"), or for the stable
+// names what follows "serial/" ("by-id/usb-..."), cut to `width` characters
+// with '~' as the last one when longer.
 std::string listed_port_name(const std::string& path, size_t width);

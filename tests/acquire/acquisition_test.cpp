@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "acquire/acquisition.h"
+#include "acquire/port_setting.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "fake_pm97.h"
@@ -83,6 +85,24 @@ class AcquisitionTest : public HeadlessTest {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+  }
+  static std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  // The settings the set-up form was given by begin() and Esc left alone.
+  void expect_settings_unchanged() {
+    const double baud = params.baud_rate, wait = params.wait_ticks;
+    EXPECT_EQ(baud, 9600.0);
+    EXPECT_EQ(wait, 2.0);
+    EXPECT_EQ(int{params.signal_source}, 3);
+    EXPECT_EQ(int{params.window_type}, 0);
   }
   void expect_unchanged(int index) {
     const SignalMemory m = memory(index);
@@ -337,6 +357,76 @@ TEST_F(AcquisitionTest, SetupFormRefusesValuesOutsideTheirRanges) {
   acquisition_setup();
   EXPECT_EQ(int{params.window_type}, 4);
   EXPECT_EQ(int{params.signal_source}, 9);
+}
+
+TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByItsNumber) {
+  ASSERT_TRUE(fake.ready());
+  const std::string line = pc::serial_device_path();  // the fake's device
+  // A device directory: serial ports by their files, links to the fake's line.
+  namespace fs = std::filesystem;
+  const fs::path dev = fs::current_path() / "dev";
+  fs::create_directories(dev / "serial" / "by-id");
+  for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM1", "ttyS63", "serial/by-id/usb-Maker_Device_0123-if00"})
+    fs::create_symlink(line, dev / name);
+  write_file((dev / "ttyUSB0").string(), "not a device");
+  unsetenv("CORVANE_SERIAL");
+
+  // 9 lists no port and is refused; 3 is the third port listed.
+  begin("<dump><Up><Up><Up>9<Enter><BS>3<Enter><Esc>");
+  pc::set_serial_device_directory(dev.c_str());
+  pc::choose_serial_device("/dev/ttyUSB7");
+  acquisition_setup();
+  ASSERT_GE(dumps.size(), 1u);
+  const std::vector<std::string> rows = dump_rows(0);
+  ASSERT_GE(rows.size(), 18u);
+  EXPECT_NE(rows[4].find("\u2502 Port : /dev/ttyUSB7 "), std::string::npos) << rows[4];
+  // A pseudo-terminal named ttyS* has no UART; a plain file is no device.
+  const char* const listed[] = {"Ports :", "1 ttyUSB2", "2 ttyUSB10", "3 ttyACM1", "4 by-id/usb-Maker_D~", ""};
+  for (int i = 0; i < 6; ++i) {
+    // The list stands at column 28 of the form, after the left frame.
+    const std::string& row = rows[11 + i];
+    const std::string right = row.substr(row.find("\u2502") + 3);
+    EXPECT_EQ(right.substr(28, std::string(listed[i]).size() + 1), std::string(listed[i]) + " ") << row;
+  }
+  EXPECT_EQ(std::string(pc::chosen_serial_device()), (dev / "ttyACM1").string());
+  EXPECT_EQ(read_text(kPortFileName), (dev / "ttyACM1").string() + "\n");
+  expect_settings_unchanged();
+}
+
+TEST_F(AcquisitionTest, PortChoiceIsKeptAcrossRunsAndCorvaneSerialIsNoChoice) {
+  write_file(kPortFileName, "/dev/ttyUSB5\n");
+  begin("<dump><Enter><Enter>");
+  unsetenv("CORVANE_SERIAL");
+  EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyS0");
+  EXPECT_EQ(adc_probe(), 1);  // the start-up reads the choice
+  EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyUSB5");
+
+  // The variable's device is shown and used, but the form passed over it
+  // keeps the choice as it was.
+  setenv("CORVANE_SERIAL", "/dev/ttyACM9", 1);
+  acquisition_setup();
+  ASSERT_GE(dumps.size(), 1u);
+  EXPECT_NE(dump_row(0, 4).find("Port : /dev/ttyACM9 "), std::string::npos) << dump_row(0, 4);
+  EXPECT_STREQ(pc::chosen_serial_device(), "/dev/ttyUSB5");
+  EXPECT_EQ(read_text(kPortFileName), "/dev/ttyUSB5\n");
+
+  // A name without a directory is a device under /dev; an emptied field is no
+  // choice, the default device then.
+  const struct {
+    const char* keys;
+    const char* chosen;
+  } cases[] = {{"<Up><Up><Up>ttyUSB4<Enter><Esc>", "/dev/ttyUSB4"},
+               {"<Up><Up><Up>x<BS><Enter><Esc>", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    begin(c.keys);
+    acquisition_setup();
+    EXPECT_STREQ(pc::chosen_serial_device(), c.chosen);
+    EXPECT_EQ(read_text(kPortFileName), std::string(c.chosen) + "\n");
+    EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyACM9");
+  }
+  unsetenv("CORVANE_SERIAL");
+  EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyS0");
 }
 
 TEST_F(AcquisitionTest, SubmenuRefusesWithoutTheInterfaceAndRunsItsKeys) {

@@ -43,10 +43,12 @@ void setup_work_dir(const std::string& dir) {
   if (std::system(command.c_str()) != 0) std::abort();
 }
 
-ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys) {
+ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys,
+                       const std::string& environment) {
   write_file(dir + "/keys.txt", keys);
   std::string command = "cd '" + dir + "' && env CORVANE_DISPLAY=headless CORVANE_KEYS=keys.txt "
-                        "CORVANE_TIME='2026-12-22 13:00:00' " + std::string(CORVANE_BINARY) + " " +
+                        "CORVANE_TIME='2026-12-22 13:00:00' " + environment + " " +
+                        std::string(CORVANE_BINARY) + " " +
                         args + " >stdout.txt 2>stderr.txt </dev/null";
   ProgramRun run;
   int raw = std::system(command.c_str());

@@ -25,5 +25,6 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 // Runs the program in `dir` with `args` and the key script `keys`; the clock
-// starts at 2026-12-22 13:00:00.
-ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys);
+// starts at 2026-12-22 13:00:00. `environment` adds variables ("NAME=value ...").
+ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys,
+                       const std::string& environment = "");
