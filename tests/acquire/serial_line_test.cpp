@@ -285,16 +285,30 @@ TEST_F(SerialLineTest, WaitEndsWhenAskedToStopAndWhenTheLineKeepsSending) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  line_wait_quiet(2, 10, 200);
+  // Half a second of quiet time: a stream that falters is still no quiet line.
+  line_wait_quiet(9, 10, 200);
   const bool still_sending = sending;
   EXPECT_EQ(line_wait_end(), kLineOverrun);
   sending = false;
   stream.join();
   EXPECT_TRUE(still_sending);
-  // A quiet line ends its wait as usual.
+  // A burst of a second after the acknowledge is waited out to its end, as
+  // the quiet time says: the grace is for a line that does not stop.
   line_flush();
-  line_wait_quiet(2);
+  size_t burst_size = 0;
+  fake.send("0");
+  std::thread burst([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+      fake.send("y");
+      ++burst_size;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  line_wait_quiet(9);
+  burst.join();
   EXPECT_EQ(line_wait_end(), kLineQuiet);
+  EXPECT_EQ(drain(), "0" + std::string(burst_size, 'y'));
 }
 
 TEST_F(SerialLineTest, SentStringsReachTheLineUnchanged) {
