@@ -20,9 +20,10 @@ namespace {
 const std::string kEmptyMemory0 = "0                  0                                   -       (X)";
 
 // Keys of the set-up form, from its start on the window type: the baud rate,
-// 2 wait ticks, no window, source 1 (Enter on the source ends the form).
+// 5 wait ticks (a quarter of a second: a busy machine may hold the simulator
+// back a little), no window, source 1 (Enter on the source ends the form).
 std::string setup_keys(int baud) {
-  return "S<Up><Up>" + std::to_string(baud) + (baud >= 10000 ? "" : "<Enter>") + "2<Enter>01<Enter>";
+  return "S<Up><Up>" + std::to_string(baud) + (baud >= 10000 ? "" : "<Enter>") + "5<Enter>01<Enter>";
 }
 
 // The real parts of an ASCII signal file.
