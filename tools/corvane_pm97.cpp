@@ -80,19 +80,27 @@ bool parse_options(int argc, char** argv, Options* o) {
     const char* value = argv[++i];
     double number = 0;
     bool ok = true;
-    if (name == "--signal") ok = pm97::signal_named(value, &o->instrument.signal);
-    else if (name == "--fault") ok = pm97::fault_named(value, &o->instrument.fault);
+    if (name == "--signal")
+      ok = pm97::signal_named(value, &o->instrument.signal);
+    else if (name == "--fault")
+      ok = pm97::fault_named(value, &o->instrument.fault);
     else if (name == "--fault-on") {
       o->instrument.fault_on = value;
-      for (char& c : o->instrument.fault_on) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      for (char& c : o->instrument.fault_on)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (o->instrument.fault_on == "ALL") o->instrument.fault_on.clear();
-      ok = o->instrument.fault_on.empty() || o->instrument.fault_on == "PC" || o->instrument.fault_on == "QW" ||
-           o->instrument.fault_on == "AT";
-    } else if (name == "--link") o->link = value;
-    else if (name == "--log") o->log = value;
-    else if (name == "--offset") ok = number_option(value, &o->instrument.offset);
-    else if (name == "--scale") ok = number_option(value, &o->instrument.scale);
-    else if (name == "--interval") ok = number_option(value, &o->instrument.interval);
+      ok = o->instrument.fault_on.empty() || o->instrument.fault_on == "PC" ||
+           o->instrument.fault_on == "QW" || o->instrument.fault_on == "AT";
+    } else if (name == "--link")
+      o->link = value;
+    else if (name == "--log")
+      o->log = value;
+    else if (name == "--offset")
+      ok = number_option(value, &o->instrument.offset);
+    else if (name == "--scale")
+      ok = number_option(value, &o->instrument.scale);
+    else if (name == "--interval")
+      ok = number_option(value, &o->instrument.interval);
     else if (name == "--cycles" || name == "--amplitude" || name == "--seed") {
       ok = number_option(value, &number) && number >= 0 && number <= 4e9;
       if (name == "--cycles") o->instrument.cycles = static_cast<int>(number);
@@ -128,14 +136,16 @@ std::string printable(const std::string& text) {
 // The instrument's side of the line: what it hears, what it still has to send.
 class Simulator {
  public:
-  Simulator(const Options& options, pm97::PtyLine& line) : options_(options), line_(line), instrument_(options.instrument) {}
+  Simulator(const Options& options, pm97::PtyLine& line)
+      : options_(options), line_(line), instrument_(options.instrument) {}
 
   void run() {
     std::string heard;
     while (!stop_requested) {
       int timeout_ms = 100;
       if (!pending_.empty() || endless_) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_due_ - Clock::now()).count();
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next_due_ - Clock::now()).count();
         timeout_ms = wait < 0 ? 0 : static_cast<int>(wait) + 1;
       }
       pollfd p{line_.fd(), POLLIN, 0};

@@ -85,7 +85,8 @@ void report_open_failure(const char* device, int error) {
   const char* reason = std::strerror(error);
   // The box has room for 76 characters a line: a long path gives way.
   std::string name = device;
-  const size_t room = 76 - 2 - std::strlen(reason);
+  const size_t reason_length = std::strlen(reason);
+  const size_t room = reason_length < 60 ? 76 - 2 - reason_length : 14;
   if (name.size() > room) name = name.substr(0, room - 1) + "~";
   const std::string what = name + ": " + reason;
   std::string hint;
@@ -214,7 +215,8 @@ void show_ports(WindowHandle w) {
   if (listed_ports.empty()) w_putsat(w, 28, 8, "none found");
   for (size_t i = 0; i < listed_ports.size(); ++i) {
     char row[32];
-    std::snprintf(row, sizeof row, "%zu %s", i + 1, listed_port_name(listed_ports[i], kListedNameWidth).c_str());
+    const std::string name = listed_port_name(listed_ports[i], kListedNameWidth);
+    std::snprintf(row, sizeof row, "%zu %s", i + 1, name.c_str());
     w_putsat(w, 28, 8 + static_cast<int>(i), row);
   }
 }

@@ -212,7 +212,8 @@ uint8_t line_flush() {
 
 uint16_t line_wait_quiet(int32_t ticks, int expected_chars, int grace_ms) {
   using Clock = std::chrono::steady_clock;
-  const double allowed_ms = (ticks > 0 ? ticks * kTickMs : 0.0) + characters_ms(expected_chars > 0 ? expected_chars : 0) +
+  const double allowed_ms = (ticks > 0 ? ticks * kTickMs : 0.0) +
+                            characters_ms(expected_chars > 0 ? expected_chars : 0) +
                             (grace_ms > 0 ? grace_ms : 0);
   const Clock::time_point deadline =
       Clock::now() + std::chrono::microseconds(static_cast<int64_t>(allowed_ms * 1000.0));

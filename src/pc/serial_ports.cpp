@@ -100,8 +100,7 @@ std::vector<std::string> serial_ports_present() {
     if (has_uart(path)) ports.push_back(path);
   for (const char* prefix : {"ttyUSB", "ttyACM"})
     for (const std::string& path : devices_named(device_directory, prefix)) ports.push_back(path);
-  for (const std::string& path : devices_named(device_directory + "/serial/by-id", ""))
-    ports.push_back(path);
+  for (const std::string& path : devices_named(device_directory + "/serial/by-id", "")) ports.push_back(path);
   return ports;
 }
 

@@ -366,7 +366,8 @@ TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByIt
   namespace fs = std::filesystem;
   const fs::path dev = fs::current_path() / "dev";
   fs::create_directories(dev / "serial" / "by-id");
-  for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM1", "ttyS63", "serial/by-id/usb-Maker_Device_0123-if00"})
+  for (const char* name :
+       {"ttyUSB10", "ttyUSB2", "ttyACM1", "ttyS63", "serial/by-id/usb-Maker_Device_0123-if00"})
     fs::create_symlink(line, dev / name);
   write_file((dev / "ttyUSB0").string(), "not a device");
   unsetenv("CORVANE_SERIAL");

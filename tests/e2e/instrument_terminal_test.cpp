@@ -22,8 +22,9 @@ class InstrumentTerminal : public testing::Test {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     dir_ = make_temp_dir();
     setup_work_dir(dir_);
-    write_file(dir_ + "/tmux.conf", "set -g remain-on-exit on\nset -g default-terminal xterm-256color\n"
-                                    "set -g status off\n");
+    write_file(dir_ + "/tmux.conf",
+               "set -g remain-on-exit on\nset -g default-terminal xterm-256color\n"
+               "set -g status off\n");
   }
   void TearDown() override { tmux("kill-server"); }
 
@@ -31,8 +32,9 @@ class InstrumentTerminal : public testing::Test {
     return run_command("tmux -S " + dir_ + "/tmux.socket -f " + dir_ + "/tmux.conf " + arguments + " 2>&1");
   }
   void start(const Pm97Simulator& simulator) {
-    const std::string command = "cd " + dir_ + " && CORVANE_DISPLAY=terminal CORVANE_SERIAL=" +
-                                simulator.device() + " " + CORVANE_BINARY + " -l; echo \"status $?\"";
+    const std::string command = "cd " + dir_ +
+                                " && CORVANE_DISPLAY=terminal CORVANE_SERIAL=" + simulator.device() + " " +
+                                CORVANE_BINARY + " -l; echo \"status $?\"";
     tmux("new-session -d -s corvane -x 80 -y 25 '" + command + "'");
   }
   std::string pane() { return tmux("capture-pane -p -t corvane"); }

@@ -60,7 +60,9 @@ TEST_F(InstrumentRun, SignalsArriveInTheMemoryAtTheSpeedsTheLineRunsAt) {
     int baud;
     const char* signal;
     const char* description;
-  } cases[] = {{14400, "ramp", "Channel A ramp"}, {7200, "square", "Channel A square"}, {3600, "sine", "Channel A sine"}};
+  } cases[] = {{14400, "ramp", "Channel A ramp"},
+               {7200, "square", "Channel A square"},
+               {3600, "sine", "Channel A sine"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.baud);
     std::remove(log_path().c_str());
@@ -70,20 +72,25 @@ TEST_F(InstrumentRun, SignalsArriveInTheMemoryAtTheSpeedsTheLineRunsAt) {
     // After the acquisition, N answers the trigger question: the script is not
     // read while the program waits on the line.
     const std::string file = "REC" + std::to_string(c.baud);
-    ProgramRun run = run_program(dir_, "-l", "R" + setup_keys(c.baud) + "AN<dump> IA0" + file + "<Enter><Enter> QY",
-                                 serial(simulator));
+    ProgramRun run =
+        run_program(dir_, "-l", "R" + setup_keys(c.baud) + "AN<dump> IA0" + file + "<Enter><Enter> QY",
+                    serial(simulator));
     EXPECT_EQ(run.status, 0) << run.output;
     const auto screens = run.screens();
     ASSERT_GE(screens.size(), 1u);
-    EXPECT_EQ(screens[0][12].substr(0, 40), "0                512          " + std::string(c.description).substr(0, 10));
+    EXPECT_EQ(screens[0][12].substr(0, 40),
+              "0                512          " + std::string(c.description).substr(0, 10));
     const std::string speed = std::to_string(c.baud);
     const std::string log = simulator.log();
     // Each command came at the speed the instrument was at: the PC's line
     // ran at exactly the rate it told the instrument.
-    EXPECT_NE(log.find("PC" + std::string(5 - speed.size(), '0') + speed + ",N,8,1 at 1200 8N1: acknowledged"),
-              std::string::npos) << log;
+    EXPECT_NE(
+        log.find("PC" + std::string(5 - speed.size(), '0') + speed + ",N,8,1 at 1200 8N1: acknowledged"),
+        std::string::npos)
+        << log;
     EXPECT_NE(log.find("QW101 at " + speed + " 8N1: waveform of Channel A"), std::string::npos) << log;
-    EXPECT_NE(log.find("PC1200,n,8,1 at " + speed + " 8N1: acknowledged, now at 1200"), std::string::npos) << log;
+    EXPECT_NE(log.find("PC1200,n,8,1 at " + speed + " 8N1: acknowledged, now at 1200"), std::string::npos)
+        << log;
     EXPECT_EQ(read_file(dir_ + "/zqerror.log"), "");
 
     const std::vector<double> re = real_parts(read_file(dir_ + "/" + file + ".ffd"));

@@ -81,15 +81,9 @@ std::string Instrument::samples(const Settings& s, uint32_t* seed) {
   for (int k = 0; k < kSamples; ++k) {
     long count = 128;
     switch (s.signal) {
-      case Signal::kSine:
-        count = 128 + std::lround(a * std::sin(2.0 * kPi * s.cycles * k / kSamples));
-        break;
-      case Signal::kSquare:
-        count = ((k * s.cycles * 2 / kSamples) % 2 == 0) ? 128 + a : 128 - a;
-        break;
-      case Signal::kNoise:
-        count = 128 - a + static_cast<long>(random_byte(seed)) * (2 * a + 1) / 256;
-        break;
+      case Signal::kSine: count = 128 + std::lround(a * std::sin(2.0 * kPi * s.cycles * k / kSamples)); break;
+      case Signal::kSquare: count = ((k * s.cycles * 2 / kSamples) % 2 == 0) ? 128 + a : 128 - a; break;
+      case Signal::kNoise: count = 128 - a + static_cast<long>(random_byte(seed)) * (2 * a + 1) / 256; break;
       case Signal::kRamp:
         count = k / 2;  // every code from 0 to 255, twice
         break;
@@ -143,9 +137,7 @@ Answer Instrument::hear(const std::string& command) {
     return answer;
   }
   switch (settings_.fault) {
-    case Fault::kSilent:
-      answer.note = "silent";
-      break;
+    case Fault::kSilent: answer.note = "silent"; break;
     case Fault::kGarbage:
       answer.bytes = noise(40);
       if (answer.bytes[0] == '0') answer.bytes[0] = '\xFF';
@@ -169,8 +161,7 @@ Answer Instrument::hear(const std::string& command) {
       answer.bytes = "\r\n" + good;
       answer.note = "bytes before the acknowledge";
       break;
-    case Fault::kNone:
-      break;
+    case Fault::kNone: break;
   }
   // An instrument that said nothing sensible did not take the new speed.
   const bool acknowledged = settings_.fault != Fault::kSilent && settings_.fault != Fault::kGarbage;
@@ -182,7 +173,10 @@ bool signal_named(const std::string& name, Signal* signal) {
   static const struct {
     const char* name;
     Signal signal;
-  } kSignals[] = {{"sine", Signal::kSine}, {"square", Signal::kSquare}, {"noise", Signal::kNoise}, {"ramp", Signal::kRamp}};
+  } kSignals[] = {{"sine", Signal::kSine},
+                  {"square", Signal::kSquare},
+                  {"noise", Signal::kNoise},
+                  {"ramp", Signal::kRamp}};
   for (const auto& s : kSignals)
     if (name == s.name) {
       *signal = s.signal;
@@ -195,9 +189,10 @@ bool fault_named(const std::string& name, Fault* fault) {
   static const struct {
     const char* name;
     Fault fault;
-  } kFaults[] = {{"none", Fault::kNone},         {"silent", Fault::kSilent},      {"garbage", Fault::kGarbage},
-                 {"short", Fault::kShortBlock},  {"checksum", Fault::kBadChecksum}, {"endless", Fault::kEndless},
-                 {"early", Fault::kEarlyBytes}};
+  } kFaults[] = {
+      {"none", Fault::kNone},        {"silent", Fault::kSilent},        {"garbage", Fault::kGarbage},
+      {"short", Fault::kShortBlock}, {"checksum", Fault::kBadChecksum}, {"endless", Fault::kEndless},
+      {"early", Fault::kEarlyBytes}};
   for (const auto& f : kFaults)
     if (name == f.name) {
       *fault = f.fault;

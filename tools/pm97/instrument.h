@@ -21,8 +21,8 @@ struct Settings {
   double scale = 0.01;     // header field 6: value per count
   double interval = 1e-4;  // header field 7: seconds between samples
   Fault fault = Fault::kNone;
-  std::string fault_on;    // the command ("PC", "QW", "AT") whose answer fails; "" every one
-  uint32_t seed = 1;       // of the noise and the garbage
+  std::string fault_on;  // the command ("PC", "QW", "AT") whose answer fails; "" every one
+  uint32_t seed = 1;     // of the noise and the garbage
 };
 
 // What the instrument does with a command it heard.

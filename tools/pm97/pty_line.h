@@ -8,9 +8,9 @@
 namespace pm97 {
 
 struct LineSettings {
-  int speed = 0;        // baud
+  int speed = 0;  // baud
   int data_bits = 8;
-  char parity = 'N';    // 'N', 'E' or 'O'
+  char parity = 'N';  // 'N', 'E' or 'O'
   int stop_bits = 1;
   std::string framing() const;  // "8N1"
 };
