@@ -143,14 +143,19 @@ class Simulator {
     std::string heard;
     while (!stop_requested) {
       int timeout_ms = 100;
-      if (!pending_.empty() || endless_) {
+      if ((!pending_.empty() || endless_) && !line_full_) {
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(next_due_ - Clock::now()).count();
         timeout_ms = wait < 0 ? 0 : static_cast<int>(wait) + 1;
       }
-      pollfd p{line_.fd(), POLLIN, 0};
+      // A full line (nobody reads the device) is waited on, not polled.
+      pollfd p{line_.fd(), static_cast<short>(POLLIN | (line_full_ ? POLLOUT : 0)), 0};
       const int ready = poll(&p, 1, timeout_ms);
       if (ready < 0 && errno != EINTR) break;
+      if (ready > 0 && (p.revents & POLLOUT)) {
+        line_full_ = false;
+        next_due_ = Clock::now();  // the rest goes on at the line's pace, not in a burst
+      }
       if (ready > 0 && (p.revents & POLLIN)) {
         char bytes[256];
         const ssize_t n = ::read(line_.fd(), bytes, sizeof bytes);
@@ -218,7 +223,10 @@ class Simulator {
       const int pc_speed = line_.settings().speed;
       if (std::abs(pc_speed - speed_) * 50 > speed_) byte = static_cast<char>(byte ^ 0x5A);
       const ssize_t n = ::write(line_.fd(), &byte, 1);
-      if (n != 1) break;  // the line is full: later
+      if (n != 1) {
+        line_full_ = errno == EAGAIN || errno == EWOULDBLOCK;
+        break;  // later
+      }
       ++sent_;
       next_due_ += character_time();
     }
@@ -245,6 +253,7 @@ class Simulator {
   std::string pending_;
   size_t sent_ = 0;
   bool endless_ = false;
+  bool line_full_ = false;
   Clock::time_point next_due_ = Clock::now();
 };
 
