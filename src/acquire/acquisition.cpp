@@ -115,6 +115,8 @@ int exchange(std::vector<uint8_t>& buffer, int32_t ticks) {
   std::snprintf(command, sizeof command, "QW%3d\r", params.signal_source + 100);
   typed_keys = TypedKeys::kDropped;
   error = pm97_command(command, ticks, 1 + static_cast<int>(buffer.size()));
+  // Keys typed up to the very end of the wait go too; an Esc among them still counts.
+  if (error == 0 && user_stops_wait()) error = 33;
   typed_keys = TypedKeys::kKept;
   if (error) {
     report(error);
