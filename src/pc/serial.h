@@ -34,7 +34,7 @@ std::vector<std::string> serial_ports_present();
 void set_serial_device_directory(const char* directory);
 
 // The group that may read and write a device, when its mode lets a group do
-// so ("dialout" for a serial port on Debian); "" otherwise.
+// so ("dialout" for a serial port on Debian); "" otherwise, and for root's group.
 std::string serial_device_group(const char* path);
 
 // ---- The open port ----------------------------------------------------------

@@ -107,7 +107,8 @@ std::vector<std::string> serial_ports_present() {
 std::string serial_device_group(const char* path) {
   struct stat st {};
   if (!path || ::stat(path, &st) != 0) return "";
-  if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return "";
+  // Joining root's group is no advice to give.
+  if (st.st_gid == 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return "";
   const group* g = getgrgid(st.st_gid);
   return g && g->gr_name ? g->gr_name : "";
 }

@@ -273,12 +273,14 @@ TEST_F(AcquisitionTest, APortThatIsNotAllowedNamesTheGroupToJoin) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the acquisition as another user";
   ASSERT_TRUE(fake.ready());
   const std::string device = pc::serial_device_path();
+  const group* dialout = getgrnam("dialout");
+  if (!dialout) GTEST_SKIP() << "no group dialout here";
+  const gid_t group_id = dialout->gr_gid;
   struct stat st {};
   ASSERT_EQ(stat(device.c_str(), &st), 0);
-  const group* owner = getgrgid(st.st_gid);
-  ASSERT_NE(owner, nullptr);
-  const std::string group_name = owner->gr_name;
-  // A serial port's group may read and write it; the user is not in it.
+  // A serial port as Debian makes it: its group may read and write it, and
+  // the user is not in that group.
+  ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), group_id), 0);
   ASSERT_EQ(chmod(device.c_str(), 0660), 0);
   ASSERT_EQ(chmod(".", 0777), 0);  // for the error log
   begin("A");
@@ -291,9 +293,10 @@ TEST_F(AcquisitionTest, APortThatIsNotAllowedNamesTheGroupToJoin) {
   int status = 0;
   waitpid(child, &status, 0);
   chmod(device.c_str(), st.st_mode & 07777);
+  chown(device.c_str(), static_cast<uid_t>(-1), st.st_gid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_NE(error_log().find("\nSystem error as occured.\n" + device + ": Permission denied\nJoin its group: "
-                             "sudo usermod -aG " + group_name + " $USER, then log in again.\n"),
+                             "sudo usermod -aG dialout $USER, then log in again.\n"),
             std::string::npos)
       << error_log();
 }

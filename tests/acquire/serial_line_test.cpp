@@ -4,6 +4,7 @@
 // flush and re-initialise, the quiet-time wait on the headless clock and its
 // two ways out, and the one-command exchange with its acknowledge.
 #include <asm/termbits.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -61,6 +62,27 @@ TEST(StatusWord, LineStatusMaskedDataWaitingBitAndModemStatus) {
   for (const auto& c : cases)
     EXPECT_EQ(line_status_word(c.line, c.modem, c.waiting), c.word)
         << std::hex << int(c.line) << " " << int(c.modem) << " " << c.waiting;
+}
+
+TEST(SerialDeviceGroup, IsTheGroupThatMayReadAndWriteButNeverRoots) {
+  const group* dialout = getgrnam("dialout");
+  if (geteuid() != 0 || !dialout) GTEST_SKIP() << "needs root and a group dialout";
+  char path[] = "/tmp/corvane-device-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const struct {
+    gid_t group;
+    mode_t mode;
+    const char* named;
+  } cases[] = {{dialout->gr_gid, 0660, "dialout"}, {dialout->gr_gid, 0620, ""}, {0, 0660, ""}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(chown(path, static_cast<uid_t>(-1), c.group), 0);
+    ASSERT_EQ(chmod(path, c.mode), 0);
+    EXPECT_EQ(pc::serial_device_group(path), c.named) << c.group << " " << std::oct << c.mode;
+  }
+  unlink(path);
+  EXPECT_EQ(pc::serial_device_group("/nonexistent/corvane-serial"), "");
 }
 
 class SerialLineTest : public HeadlessTest {
