@@ -7,7 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF >/dev/null
-cmake --build "$here/build" -j"$(nproc)" --target corvane corvane-setup corvane-helpc >/dev/null
+cmake --build "$here/build" -j"$(nproc)" --target corvane corvane-setup corvane-helpc corvane-pm97 >/dev/null
 work="${CORVANE_HOME:-$here/run}"
 "$here/build/tools/corvane-setup" "$work" >/dev/null
 # The help files, compiled from help/zq.txt when missing or older than it.

@@ -1,15 +1,19 @@
-// The PM97 set-up form and the acquisition: the
-// command exchange at 1200 baud and at the chosen rate, the waveform block
-// checked and scaled into the active memory, the optional trigger restart,
-// the return of the instrument to 1200 baud, and the window.
+// The PM97 set-up form with the port, and the acquisition: the command exchange at 1200 baud and at the chosen rate, the
+// waveform block checked and scaled into the active memory, the optional
+// trigger restart, the return of the instrument to 1200 baud, and the window.
+// Esc or Ctrl+End ends any wait on the line as a silent instrument would.
 #include "acquire/acquisition.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "acquire/pm97_block.h"
+#include "acquire/port_setting.h"
 #include "acquire/serial_line.h"
 #include "automation/error_box.h"
 #include "core/session.h"
@@ -17,6 +21,7 @@
 #include "generate/generator_support.h"
 #include "generate/window_formulas.h"
 #include "pc/pc.h"
+#include "pc/serial.h"
 #include "ui/console.h"
 #include "ui/form.h"
 #include "ui/keyboard.h"
@@ -48,6 +53,47 @@ int whole_part(double value) {
   return static_cast<int>(value);
 }
 
+// What becomes of the keys typed while the program waits on the line: kept
+// for later, or dropped while the waveform comes (the keyboard was not read
+// then, so that nothing delayed the reception).
+enum class TypedKeys { kKept, kDropped };
+TypedKeys typed_keys = TypedKeys::kKept;
+
+// The interrupt check of the waits on the line: Esc or Ctrl+End ends the wait.
+// A key script is not read meanwhile, so that its keys keep their places.
+// The keys a wait takes or drops do not reach the macro recorder.
+bool user_stops_wait() {
+  if (pc::is_headless()) return false;
+  uint16_t k = 0;
+  while (pc::poll_key_untapped(&k)) {
+    if (k == key::kEsc || k == key::kCtrlEnd) return true;
+    if (typed_keys == TypedKeys::kKept) {
+      pc::tap_key(k);
+      k_addkey(k);
+    }
+  }
+  return false;
+}
+
+// Error 8 for a device that cannot be opened: the device and the host's
+// reason, and for a refused permission the group to join.
+void report_open_failure(const char* device, int error) {
+  const char* reason = std::strerror(error);
+  // The box has room for 76 characters a line: a long path gives way.
+  std::string name = device;
+  const size_t reason_length = std::strlen(reason);
+  const size_t room = reason_length < 60 ? 76 - 2 - reason_length : 14;
+  if (name.size() > room) name = name.substr(0, room - 1) + "~";
+  const std::string what = name + ": " + reason;
+  std::string hint;
+  if (error == EACCES) {
+    const std::string group = pc::serial_device_group(device);
+    hint = group.empty() ? "Ask for read and write access to the device."
+                         : "Join its group: sudo usermod -aG " + group + " $USER, then log in again.";
+  }
+  report_error(8, "System error as occured.", what.c_str(), hint.empty() ? nullptr : hint.c_str());
+}
+
 // The exchange after the port is open; the error reported, or 0.
 int exchange(std::vector<uint8_t>& buffer, int32_t ticks) {
   const int baud = whole_part(params.baud_rate);
@@ -60,10 +106,14 @@ int exchange(std::vector<uint8_t>& buffer, int32_t ticks) {
     return error;
   }
   line_set(baud, 'N', 8, 1);
-  // The keyboard is not read during the transfer: keys typed now wait in the
-  // host's queue, so nothing delays the reception.
+  // From the query to the end of its quiet time, typed keys are dropped. The
+  // answer is the acknowledge and at most what the buffer takes.
   std::snprintf(command, sizeof command, "QW%3d\r", params.signal_source + 100);
-  error = pm97_command(command, ticks);
+  typed_keys = TypedKeys::kDropped;
+  error = pm97_command(command, ticks, 1 + static_cast<int>(buffer.size()));
+  // Keys typed up to the very end of the wait go too; an Esc among them still counts.
+  if (error == 0 && user_stops_wait()) error = 33;
+  typed_keys = TypedKeys::kKept;
   if (error) {
     report(error);
     return error;
@@ -94,7 +144,10 @@ int exchange(std::vector<uint8_t>& buffer, int32_t ticks) {
 
 }  // namespace
 
-int adc_probe() { return 1; }
+int adc_probe() {
+  load_port_setting();
+  return 1;
+}
 
 void adc_close() { line_close(); }
 
@@ -110,15 +163,23 @@ void acquire_waveform() {
   con_print("\n\nAcquisition is occuring ! Please wait ...");
   const int opened = line_open(kRingSize, 1, 1200, 'N', 8, 1);
   if (opened != kLineOpened) {
-    // A serial device that cannot be opened is a line with no instrument on it.
-    report(opened == kLineNoRing ? 19 : 33);
+    if (opened == kLineNoRing)
+      report(19);
+    else
+      report_open_failure(pc::serial_device_path(), line_open_error());
     return;
   }
+  line_set_interrupt(user_stops_wait);
+  typed_keys = TypedKeys::kKept;
   const int32_t ticks = whole_part(params.wait_ticks);
   const int error = exchange(buffer, ticks);
 
+  // A line that kept sending has had its grace already: the closing wait
+  // lasts no longer than its quiet time and the acknowledge.
+  const bool overrun = line_wait_end() == kLineOverrun;
   line_send_string("PC1200,n,8,1\r");
-  line_wait_quiet(ticks);
+  line_wait_quiet(ticks, 14, overrun ? 0 : kLineGraceMs);
+  line_set_interrupt(nullptr);
   line_close();
 
   if (error == 0 && params.window_type != 0) {
@@ -127,6 +188,38 @@ void acquire_waveform() {
     for (int i = 0; i < n; ++i) m.re[i] *= window_value(params.window_type, i, n);
   }
 }
+
+namespace {
+
+constexpr int kPortFieldWidth = 40;
+constexpr int kListedPorts = 6;       // rows 8 to 13 of the form
+constexpr int kListedNameWidth = 18;  // after the number and a blank, to the frame
+
+// The ports the form lists while it runs (the Port field's check reads them).
+std::vector<std::string> listed_ports;
+
+// Esc always passes; a number must be one of the listed ports.
+int check_port(FieldHandle f, int key) {
+  if (key == 27) return kValidateAccept;
+  char text[kPortFieldWidth + 1];
+  f_getstring(f, text, sizeof text);
+  std::string path;
+  return port_from_entry(text, listed_ports, &path) ? kValidateAccept : kValidateRefuse;
+}
+
+// The list of the ports present beside the fields, numbered for the Port field.
+void show_ports(WindowHandle w) {
+  w_putsat(w, 28, 7, "Ports :");
+  if (listed_ports.empty()) w_putsat(w, 28, 8, "none found");
+  for (size_t i = 0; i < listed_ports.size(); ++i) {
+    char row[32];
+    const std::string name = listed_port_name(listed_ports[i], kListedNameWidth);
+    std::snprintf(row, sizeof row, "%zu %s", i + 1, name.c_str());
+    w_putsat(w, 28, 8 + static_cast<int>(i), row);
+  }
+}
+
+}  // namespace
 
 void acquisition_setup() {
   const WindowHandle w = w_open(16, 4, 49, 14);
@@ -142,30 +235,53 @@ void acquisition_setup() {
       "11            Memory  8",
   };
   for (int row = 1; row <= 13; ++row) w_putsat(w, 1, row, kText[row - 1]);
+  listed_ports = pc::serial_ports_present();
+  if (listed_ports.size() > kListedPorts) listed_ports.resize(kListedPorts);
+  show_ports(w);
 
+  // The port comes first, on the top row: the form still starts on the window
+  // type, and Enter on the signal source still ends it.
+  const FieldHandle port =
+      append_field(w, 1, 0, "Port : ", std::string(kPortFieldWidth, '_').c_str(), kClassPrintable);
   const FieldHandle baud = append_field(w, 28, 2, "Baudrate     ", "_____", kClassDigits);
   const FieldHandle wait = append_field(w, 28, 3, "Waitticks  :   ", "___", kClassDigits);
   const FieldHandle window = append_field(w, 28, 5, "Window type   :  ", "_", kClassDigits);
   const FieldHandle source = append_field(w, 28, 6, "Signal source : ", "__", kClassDigits);
-  // Without all four fields the form cannot run; the settings stay as they are.
-  if (baud == kNoField || wait == kNoField || window == kNoField || source == kNoField) {
+  // Without all the fields the form cannot run; the settings stay as they are.
+  if (port == kNoField || baud == kNoField || wait == kNoField || window == kNoField || source == kNoField) {
     w_close(w);
     return;
   }
+  // The device in use (a path longer than the field is shown cut short).
+  const std::string shown = pc::serial_device_path();
+  f_setbuffer(port, shown.c_str());
+  char shown_text[kPortFieldWidth + 1];
+  f_getstring(port, shown_text, sizeof shown_text);
+  f_validate(port, check_port, 0);
   f_setint(baud, whole_part(params.baud_rate), kEnable, kDisable, 0);
   f_setint(wait, whole_part(params.wait_ticks), kEnable, kDisable, 0);
   f_setint(window, params.window_type, kEnable, kDisable, 0);
   f_setint(source, params.signal_source, kEnable, kDisable, 0);
   for (FieldHandle f : {baud, wait, window, source}) f_validate(f, range_check, 0);
-  set_bounds(0, 110.0, 19200.0);
-  set_bounds(1, 1.0, 36.0);
-  set_bounds(2, 0.0, 4.0);
-  set_bounds(3, 1.0, 11.0);
+  set_bounds(1, 110.0, 19200.0);
+  set_bounds(2, 1.0, 36.0);
+  set_bounds(3, 0.0, 4.0);
+  set_bounds(4, 1.0, 11.0);
 
   f_batch(w, window);
   params.window_type = static_cast<int16_t>(f_getint(window));
   params.signal_source = static_cast<int16_t>(f_getint(source));
   params.baud_rate = f_getint(baud);
   params.wait_ticks = f_getint(wait);
+  // The port is the user's choice only when it was edited: the device shown
+  // may come from CORVANE_SERIAL, which is no choice to keep.
+  char typed[kPortFieldWidth + 1];
+  f_getstring(port, typed, sizeof typed);
+  std::string path;
+  if (std::strcmp(typed, shown_text) != 0 && port_from_entry(typed, listed_ports, &path)) {
+    pc::choose_serial_device(path.c_str());
+    save_port_setting();
+  }
   w_close(w);
+  listed_ports.clear();
 }

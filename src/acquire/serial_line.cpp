@@ -1,8 +1,14 @@
 // The serial line driver: one port, its line parameters, the receive ring
-// (head advanced by the poll, tail by the reader, both masked by size - 1),
-// the status words, the quiet-time wait and the PM97 command exchange.
+// (head advanced by the poll, tail by the reader, both masked by size - 1) and
+// the backlog behind it, the status words, the quiet-time wait with its way
+// out, and the PM97 command exchange.
 #include "acquire/serial_line.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -11,9 +17,14 @@
 
 namespace {
 
-// How long a headless run lets the line answer per tick of waiting: the
-// headless clock does not run by itself, but the instrument on the line does.
-constexpr int kHeadlessTickWaitMs = 50;
+// How long one tick lasts in real time. A headless run waits this long for
+// the line per tick of its clock: that clock does not run by itself, but the
+// instrument on the line does.
+constexpr double kTickMs = 1000.0 / pc::kTicksPerSecond;
+constexpr int kTickWaitMs = static_cast<int>(kTickMs + 0.5);
+// What arrived while the ring was full waits here; past this much, the newest
+// characters are dropped (they still count as arrived).
+constexpr size_t kBacklogLimit = 65536;
 // The host transmitter accepts bytes as they come: holding register and shift
 // register always empty.
 constexpr uint8_t kLineStatusIdle = 0x60;
@@ -31,6 +42,11 @@ struct SerialLine {
   uint16_t tail = 0;
   bool received = false;
   bool open = false;
+  std::vector<uint8_t> backlog;  // arrived, not yet in the ring, from backlog_start on
+  size_t backlog_start = 0;
+  int open_error = 0;
+  LineWaitEnd wait_end = kLineQuiet;
+  LineInterrupt interrupt = nullptr;
 };
 SerialLine line;
 
@@ -48,7 +64,18 @@ uint16_t status_now() {
 void store_received(uint8_t byte) {
   line.head = (line.head + 1) & line.mask;
   line.ring[line.head] = byte;
-  line.received = true;
+}
+
+void clear_backlog() {
+  line.backlog.clear();
+  line.backlog_start = 0;
+}
+
+// Real milliseconds that `count` characters take on the line as it is set:
+// a start bit, the data bits, the parity bit, the stop bits each.
+double characters_ms(int count) {
+  const int bits = 1 + line.data_bits + (line.parity == 'E' || line.parity == 'O' ? 1 : 0) + line.stop_bits;
+  return count * bits * 1000.0 / line_speed(line.baud_rate);
 }
 
 uint32_t elapsed_ticks(uint32_t since, uint32_t now) {
@@ -79,6 +106,10 @@ uint16_t line_status_word(uint8_t line_status, uint8_t modem_status, bool waitin
   return static_cast<uint16_t>(high << 8 | modem_status);
 }
 
+int line_speed(int baud_rate) {
+  return static_cast<int>(std::lround(115200.0 / uart_divisor(baud_rate)));
+}
+
 int line_open(int ring_size, int port, int baud_rate, char parity, int data_bits, int stop_bits) {
   if (line.open) line_close();
   if (ring_size < 2 || ring_size > 32768 || (ring_size & (ring_size - 1)) != 0) return kLineNoRing;
@@ -89,8 +120,13 @@ int line_open(int ring_size, int port, int baud_rate, char parity, int data_bits
     return kLineNoRing;
   }
   parity = upper_parity(parity);
-  const int host_port = pc::serial_open(pc::serial_device_path(), baud_rate, parity, data_bits, stop_bits);
-  if (host_port < 0) return kLineNoDevice;
+  const int host_port =
+      pc::serial_open(pc::serial_device_path(), line_speed(baud_rate), parity, data_bits, stop_bits);
+  if (host_port < 0) {
+    line.open_error = errno;
+    return kLineNoDevice;
+  }
+  line.open_error = 0;
   line.host_port = host_port;
   line.port = port;
   line.baud_rate = baud_rate;
@@ -104,6 +140,8 @@ int line_open(int ring_size, int port, int baud_rate, char parity, int data_bits
   return kLineOpened;
 }
 
+int line_open_error() { return line.open_error; }
+
 uint16_t line_set(int baud_rate, char parity, int data_bits, int stop_bits) {
   line.baud_rate = baud_rate;
   line.parity = upper_parity(parity);
@@ -114,8 +152,10 @@ uint16_t line_set(int baud_rate, char parity, int data_bits, int stop_bits) {
 
 uint16_t line_reinit() {
   line.head = line.tail = 0;
+  clear_backlog();
   if (line.open) {
-    pc::serial_set_line(line.host_port, line.baud_rate, line.parity, line.data_bits, line.stop_bits);
+    pc::serial_set_line(line.host_port, line_speed(line.baud_rate), line.parity, line.data_bits,
+                        line.stop_bits);
     pc::serial_discard_input(line.host_port);
   }
   return status_now();
@@ -135,14 +175,19 @@ void line_send_string(const char* text) {
 
 void line_poll() {
   if (!line.open) return;
+  // Everything the host has, first: arriving is what the quiet time watches.
   uint8_t chunk[256];
   for (;;) {
-    const size_t room = ring_room();
-    if (room == 0) return;
-    const size_t n = pc::serial_read(line.host_port, chunk, room < sizeof chunk ? room : sizeof chunk);
-    if (n == 0) return;
-    for (size_t i = 0; i < n; ++i) store_received(chunk[i]);
+    const size_t n = pc::serial_read(line.host_port, chunk, sizeof chunk);
+    if (n == 0) break;
+    line.received = true;
+    const size_t kept = line.backlog.size() - line.backlog_start;
+    const size_t take = kept >= kBacklogLimit ? 0 : std::min(n, kBacklogLimit - kept);
+    line.backlog.insert(line.backlog.end(), chunk, chunk + take);
   }
+  while (line.backlog_start < line.backlog.size() && ring_room() > 0)
+    store_received(line.backlog[line.backlog_start++]);
+  if (line.backlog_start == line.backlog.size()) clear_backlog();
 }
 
 uint16_t line_receive() {
@@ -160,11 +205,19 @@ uint16_t line_status() {
 
 uint8_t line_flush() {
   line.head = line.tail = 0;
+  clear_backlog();
   if (line.open) pc::serial_discard_input(line.host_port);
   return pc::serial_modem_status(line.host_port);
 }
 
-uint16_t line_wait_quiet(int32_t ticks) {
+uint16_t line_wait_quiet(int32_t ticks, int expected_chars, int grace_ms) {
+  using Clock = std::chrono::steady_clock;
+  const double allowed_ms = (ticks > 0 ? ticks * kTickMs : 0.0) +
+                            characters_ms(expected_chars > 0 ? expected_chars : 0) +
+                            (grace_ms > 0 ? grace_ms : 0);
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::microseconds(static_cast<int64_t>(allowed_ms * 1000.0));
+  line.wait_end = kLineQuiet;
   line.received = false;
   uint32_t since = pc::ticks();
   for (;;) {
@@ -174,13 +227,25 @@ uint16_t line_wait_quiet(int32_t ticks) {
       since = pc::ticks();
     }
     if (ticks <= 0 || elapsed_ticks(since, pc::ticks()) >= static_cast<uint32_t>(ticks)) break;
-    // Wake early for a character; otherwise one tick passes.
-    const int wait_ms = pc::is_headless() ? kHeadlessTickWaitMs : 0;
-    const bool more = line.open && ring_room() > 0 && pc::serial_wait_readable(line.host_port, wait_ms);
-    if (!more) pc::sleep_ticks(1);
+    if (line.interrupt && line.interrupt()) {
+      line.wait_end = kLineCancelled;
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      line.wait_end = kLineOverrun;
+      break;
+    }
+    // Wake early for a character; otherwise a tick passes (the terminal's
+    // clock runs meanwhile, the headless clock is moved on).
+    const bool more = line.open && pc::serial_wait_readable(line.host_port, kTickWaitMs);
+    if (!more && (pc::is_headless() || !line.open)) pc::sleep_ticks(1);
   }
   return status_now();
 }
+
+LineWaitEnd line_wait_end() { return line.wait_end; }
+
+void line_set_interrupt(LineInterrupt check) { line.interrupt = check; }
 
 void line_close() {
   if (!line.open) return;
@@ -190,15 +255,19 @@ void line_close() {
   line.ring.shrink_to_fit();
   line.mask = 0;
   line.head = line.tail = 0;
+  clear_backlog();
   line.received = false;
   line.open = false;
 }
 
 bool line_is_open() { return line.open; }
 
-int pm97_command(const char* command, int32_t ticks) {
+int pm97_command(const char* command, int32_t ticks, int expected_chars) {
   line_send_string(command);
-  line_wait_quiet(ticks);
+  // The command itself takes its time on the line before the answer can come.
+  line_wait_quiet(ticks, static_cast<int>(std::strlen(command)) + expected_chars);
+  if (line.wait_end == kLineCancelled) return 33;
+  if (line.wait_end == kLineOverrun) return 34;
   if (!(line_status() & kLineDataWaiting)) return 33;
   return (line_receive() & 0xFF) == '0' ? 0 : 34;
 }

@@ -24,15 +24,21 @@ int uart_line_control(char parity, int data_bits, int stop_bits);
 // characters wait.
 uint16_t line_status_word(uint8_t line_status, uint8_t modem_status, bool data_waiting);
 
+// The speed the line runs at for a baud rate: the rate the divisor gives,
+// 115200 / divisor, to the nearest baud (14400 for 14400, 5009 for 5000).
+int line_speed(int baud_rate);
+
 // Results of line_open.
 enum : int { kLineOpened = 0, kLineNoRing = 1, kLineNoDevice = 2 };
 
-// Opens the port (1 or 2; the host device is the same) on the device named by
-// CORVANE_SERIAL with a ring of ring_size bytes (a power of two) and the line
-// parameters, and re-initialises it. 0 on success; 1 when the ring cannot be
-// allocated (a size that is not a power of two, too); 2 when the device cannot
-// be opened. On failure nothing is changed.
+// Opens the port (1 or 2; the host device is the same, pc::serial_device_path)
+// with a ring of ring_size bytes (a power of two) and the line parameters, and
+// re-initialises it. 0 on success; 1 when the ring cannot be allocated (a size
+// that is not a power of two, too); 2 when the device cannot be opened, and
+// line_open_error() then gives the host's reason (an errno value). On failure
+// nothing is changed.
 int line_open(int ring_size, int port, int baud_rate, char parity, int data_bits, int stop_bits);
+int line_open_error();
 // Sets the line parameters, then re-initialises; the status word.
 uint16_t line_set(int baud_rate, char parity, int data_bits, int stop_bits);
 // Programs the line again with the current parameters and empties the ring
@@ -46,17 +52,31 @@ uint16_t line_status();
 // Empties the ring; the modem status.
 uint8_t line_flush();
 // Returns once `ticks` clock ticks have passed since the last character
-// arrived (or since the call, when none arrives); the status word.
-uint16_t line_wait_quiet(int32_t ticks);
+// arrived (or since the call, when none arrives); the status word. Two things
+// end it sooner, as line_wait_end() tells afterwards: the interrupt check
+// asking to stop, and a line that keeps sending past the time the expected
+// answer of `expected_chars` characters takes at the line speed, plus the
+// quiet ticks, plus `grace_ms` of real time (headless too).
+enum LineWaitEnd : int { kLineQuiet = 0, kLineCancelled = 1, kLineOverrun = 2 };
+constexpr int kLineGraceMs = 5000;
+uint16_t line_wait_quiet(int32_t ticks, int expected_chars = 1, int grace_ms = kLineGraceMs);
+LineWaitEnd line_wait_end();
+// Called again and again while a wait on the line runs; true ends the wait
+// (the user asked to stop). None by default.
+using LineInterrupt = bool (*)();
+void line_set_interrupt(LineInterrupt check);
 void line_close();
 bool line_is_open();
 
 // Moves what the host received into the ring, as the receive interrupt would;
-// called by line_receive, line_status and line_wait_quiet. Characters stay
-// with the host while the ring is full, so none is lost.
+// called by line_receive, line_status and line_wait_quiet. What the ring has
+// no room for waits in the driver's backlog, so none is lost, and it still
+// counts as arrived for the quiet time.
 void line_poll();
 
 // The PM97 exchange of one command: sends it, waits for quiet for `ticks`
-// ticks, then reads the acknowledge. 0 when it is '0', 33 when nothing
-// arrived, 34 when the first character is anything else (the error numbers).
-int pm97_command(const char* command, int32_t ticks);
+// ticks, then reads the acknowledge. 0 when it is '0'; 33 when nothing
+// arrived or the wait was interrupted; 34 when the first character is anything
+// else or the line kept sending past the expected answer (`expected_chars`
+// characters) and its grace (the error numbers).
+int pm97_command(const char* command, int32_t ticks, int expected_chars = 1);

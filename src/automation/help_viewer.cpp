@@ -11,6 +11,7 @@
 #include "automation/help_files.h"
 #include "core/system_parameters.h"
 #include "pc/pc.h"
+#include "pc/serial.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
 
@@ -127,6 +128,17 @@ bool find_topic(Viewer& v, char* topic) {
   return true;
 }
 
+// Words of a page that stand for what is true now: %PORT% is the serial
+// device the acquisition uses.
+void expand_page_words(std::string* text) {
+  static const std::string kPortWord = "%PORT%";
+  for (size_t at = text->find(kPortWord); at != std::string::npos; at = text->find(kPortWord, at)) {
+    const std::string port = pc::serial_device_path();
+    text->replace(at, kPortWord.size(), port);
+    at += port.size();
+  }
+}
+
 void show_page(Viewer& v) {
   text_clear();
   std::memset(v.buffer, 0, kBufferSize);
@@ -135,11 +147,13 @@ void show_page(Viewer& v) {
     for (int line = 0; line < kHelpPageRows; ++line) {
       int c = std::fgetc(v.text);
       if (c == EOF || c == kHelpPageEnd) break;
+      std::string text;
+      for (; c != EOF && c != '\n'; c = std::fgetc(v.text)) text += static_cast<char>(c);
+      expand_page_words(&text);
       // The line's characters beyond 79 are dropped; its line end is kept.
       char* slot = v.buffer + line * kBufferColumns;
-      int used = 0;
-      for (; c != EOF && c != '\n'; c = std::fgetc(v.text))
-        if (used < kHelpLineLength) slot[used++] = static_cast<char>(c);
+      const size_t used = text.size() < kHelpLineLength ? text.size() : kHelpLineLength;
+      text.copy(slot, used);
       if (c == '\n') slot[used] = '\n';
       if (c == EOF) break;
     }

@@ -12,6 +12,7 @@
 
 #include "pc/backend.h"
 #include "pc/graphics.h"
+#include "pc/serial.h"
 
 namespace pc {
 namespace {
@@ -101,6 +102,8 @@ void reset() {
   for (int p = 0; p < kTextPages; ++p) clear_page(p, 7);
   key_tap = nullptr;
   beeps = 0;
+  choose_serial_device("");
+  set_serial_device_directory(nullptr);
 }
 
 bool is_headless() { return backend == nullptr || !backend->is_terminal(); }
@@ -261,6 +264,16 @@ bool poll_key(uint16_t* key) {
   return true;
 }
 
+bool poll_key_untapped(uint16_t* key) {
+  if (!backend) return false;
+  backend->observe(current_screen());
+  return backend->poll_key(key);
+}
+
+void tap_key(uint16_t key) {
+  if (key_tap) key_tap(key);
+}
+
 void wait_for_input(bool more_may_come) {
   if (backend) backend->wait_for_input(more_may_come, current_screen());
 }
@@ -275,7 +288,10 @@ void set_key_tap(KeyTap tap) { key_tap = tap; }
 
 uint32_t ticks() { return backend ? backend->ticks() : 0; }
 
+// Every wait on the clock, the line (pc/serial_port.cpp) or a child shows what
+// was drawn first: nobody looks at a screen that is behind while it waits.
 void sleep_ticks(uint32_t count) {
+  present();
   if (backend) backend->sleep_ticks(count);
 }
 
@@ -283,6 +299,7 @@ DateTime now() { return backend ? backend->now() : DateTime{2026, 1, 1, 0, 0, 0}
 
 void tone(int frequency_hz, int duration_ticks) {
   ++beeps;
+  if (duration_ticks > 0) present();
   if (backend) backend->tone(frequency_hz, duration_ticks);
 }
 
@@ -299,6 +316,7 @@ int run_child(const char* path, const char* const* argv, bool keep_output) {
     errno = EINVAL;
     return -1;
   }
+  present();
   return backend ? backend->run_child(path, argv, keep_output) : spawn_and_wait(path, argv, false);
 }
 

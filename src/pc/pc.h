@@ -87,6 +87,11 @@ void present();
 // Returns true and the next PC key code when one has been typed. Ordinary keys
 // are their character (1..255); extended keys their scan code times 256.
 bool poll_key(uint16_t* key);
+// The same without the key tap below: for keys a wait on the line consumes or
+// drops, which the macro recorder must not replay. tap_key passes a key read so
+// to the tap after all (one the program keeps for later).
+bool poll_key_untapped(uint16_t* key);
+void tap_key(uint16_t key);
 
 // Called when the keyboard module found no key. `more_may_come` is true while an
 // idle source (the macro player) is feeding keys. The terminal waits a short

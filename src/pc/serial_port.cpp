@@ -1,44 +1,43 @@
-// The host serial port: a termios device in raw mode with the UART's line
-// settings, non-blocking reads, and a bounded wait for input. The only place
-// of the program that knows termios.
+// The host serial port: a tty device in raw mode through termios2, whose
+// BOTHER speeds run the line at any number of baud, locked with flock and
+// TIOCEXCL while open; non-blocking reads and a bounded wait for input. The
+// only place of the program that knows the host's terminal interface.
+// <asm/termbits.h> is the kernel's own termios: glibc's <termios.h> cannot be
+// included beside it, so the drain and flush are their ioctls here.
+#include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "pc/pc.h"
 #include "pc/serial.h"
 
 namespace pc {
 
 namespace {
 
-struct Speed {
-  int rate;
-  speed_t code;
-};
-constexpr Speed kSpeeds[] = {
-    {50, B50},     {75, B75},     {110, B110},   {134, B134},   {150, B150},
-    {200, B200},   {300, B300},   {600, B600},   {1200, B1200}, {1800, B1800},
-    {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
-};
+std::string chosen_device;
 
-speed_t speed_code(int rate) {
-  for (const Speed& s : kSpeeds)
-    if (s.rate == rate) return s.code;
-  return B1200;
-}
-
-int configure(int fd, int baud_rate, char parity, int data_bits, int stop_bits) {
-  termios t{};
-  if (tcgetattr(fd, &t) != 0) return -1;
-  cfmakeraw(&t);
+int configure(int fd, int speed, char parity, int data_bits, int stop_bits) {
+  termios2 t{};
+  if (ioctl(fd, TCGETS2, &t) != 0) return -1;
+  // Raw: no input or output processing, no echo, no signals, no flow control.
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY | IGNPAR);
+  // Errors checked, neither ignored nor marked: such a character reads as 0.
+  // The check covers framing errors too, so it is on whatever the parity.
+  t.c_iflag |= INPCK;
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS | CBAUD |
+                                      (CBAUD << IBSHIFT));
   t.c_cflag |= CLOCAL | CREAD;
-  t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CRTSCTS);
   switch (data_bits) {
     case 5: t.c_cflag |= CS5; break;
     case 6: t.c_cflag |= CS6; break;
@@ -46,44 +45,61 @@ int configure(int fd, int baud_rate, char parity, int data_bits, int stop_bits) 
     default: t.c_cflag |= CS8; break;
   }
   if (stop_bits == 2) t.c_cflag |= CSTOPB;
-  // Errors checked, neither ignored nor marked: such a character reads as 0.
-  // The check covers framing errors too, so it is on whatever the parity.
-  t.c_iflag &= ~(IGNPAR | PARMRK | IXON | IXOFF);
-  t.c_iflag |= INPCK;
   if (parity == 'E' || parity == 'O') {
     t.c_cflag |= PARENB;
     if (parity == 'O') t.c_cflag |= PARODD;
   }
+  // The speed in baud, input and output alike.
+  t.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
+  t.c_ispeed = t.c_ospeed = static_cast<speed_t>(speed > 0 ? speed : 1);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  const speed_t code = speed_code(serial_host_speed(baud_rate));
-  cfsetispeed(&t, code);
-  cfsetospeed(&t, code);
-  return tcsetattr(fd, TCSANOW, &t) == 0 ? 0 : -1;
+  return ioctl(fd, TCSETS2, &t) == 0 ? 0 : -1;
 }
 
 }  // namespace
 
 const char* serial_device_path() {
   const char* path = std::getenv("CORVANE_SERIAL");
-  return (path && *path) ? path : kDefaultSerialDevice;
+  if (path && *path) return path;
+  return chosen_device.empty() ? kDefaultSerialDevice : chosen_device.c_str();
 }
 
-int serial_host_speed(int baud_rate) {
-  if (baud_rate <= 0) return 1200;
-  const int divisor = baud_rate > 115200 ? 1 : 115200 / baud_rate;
-  const double uart_rate = 115200.0 / divisor;
-  int best = kSpeeds[0].rate;
-  for (const Speed& s : kSpeeds)
-    if (std::fabs(s.rate - uart_rate) < std::fabs(best - uart_rate)) best = s.rate;
-  return best;
+void choose_serial_device(const char* path) { chosen_device = path ? path : ""; }
+
+const char* chosen_serial_device() { return chosen_device.c_str(); }
+
+bool serial_device_overridden() {
+  const char* path = std::getenv("CORVANE_SERIAL");
+  return path && *path;
 }
 
-int serial_open(const char* path, int baud_rate, char parity, int data_bits, int stop_bits) {
+int serial_open(const char* path, int speed, char parity, int data_bits, int stop_bits) {
+  if (!path || !*path) {
+    errno = ENOENT;
+    return -1;
+  }
+  // A port made exclusive by another program refuses this open with EBUSY.
   const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
-  if (!isatty(fd) || configure(fd, baud_rate, parity, data_bits, stop_bits) != 0) {
+  if (!isatty(fd)) {
     ::close(fd);
+    errno = ENOTTY;
+    return -1;
+  }
+  // The lock keeps out the openers that TIOCEXCL lets through (root).
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (ioctl(fd, TIOCEXCL) != 0 || configure(fd, speed, parity, data_bits, stop_bits) != 0) {
+    const int saved = errno;
+    ioctl(fd, TIOCNXCL);
+    flock(fd, LOCK_UN);
+    ::close(fd);
+    errno = saved;
     return -1;
   }
   int lines = TIOCM_DTR | TIOCM_RTS;
@@ -91,15 +107,15 @@ int serial_open(const char* path, int baud_rate, char parity, int data_bits, int
   return fd;
 }
 
-int serial_set_line(int port, int baud_rate, char parity, int data_bits, int stop_bits) {
+int serial_set_line(int port, int speed, char parity, int data_bits, int stop_bits) {
   if (port < 0) return -1;
-  // Let what was sent at the old speed leave the line first.
-  tcdrain(port);
-  return configure(port, baud_rate, parity, data_bits, stop_bits);
+  // Let what was sent at the old speed leave the line first (tcdrain).
+  ioctl(port, TCSBRK, 1);
+  return configure(port, speed, parity, data_bits, stop_bits);
 }
 
 void serial_discard_input(int port) {
-  if (port >= 0) tcflush(port, TCIFLUSH);
+  if (port >= 0) ioctl(port, TCFLSH, TCIFLUSH);
 }
 
 size_t serial_read(int port, uint8_t* out, size_t size) {
@@ -121,6 +137,7 @@ int serial_write(int port, uint8_t byte) {
 }
 
 bool serial_wait_readable(int port, int milliseconds) {
+  present();
   if (port < 0) return false;
   pollfd p{port, POLLIN, 0};
   return poll(&p, 1, milliseconds) > 0 && (p.revents & POLLIN);
@@ -138,7 +155,10 @@ uint8_t serial_modem_status(int port) {
 }
 
 void serial_close(int port) {
-  if (port >= 0) ::close(port);
+  if (port < 0) return;
+  ioctl(port, TIOCNXCL);
+  flock(port, LOCK_UN);
+  ::close(port);
 }
 
 }  // namespace pc

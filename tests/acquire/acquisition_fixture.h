@@ -67,6 +67,24 @@ class AcquisitionTest : public HeadlessTest {
     text << in.rdbuf();
     return text.str();
   }
+  static std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  // The settings the set-up form was given by begin() and Esc left alone.
+  void expect_settings_unchanged() {
+    const double baud = params.baud_rate, wait = params.wait_ticks;
+    EXPECT_EQ(baud, 9600.0);
+    EXPECT_EQ(wait, 2.0);
+    EXPECT_EQ(int{params.signal_source}, 3);
+    EXPECT_EQ(int{params.window_type}, 0);
+  }
   void expect_unchanged(int index) {
     const SignalMemory m = memory(index);
     EXPECT_STREQ(m.descriptor.description, "before");

@@ -1,8 +1,14 @@
 // The acquisition end to end against a fake PM97 on a pseudo-terminal: the
 // commands in order, the record in the active memory (512 points, the window,
 // domain 'T', the trace's name), the trigger restart, errors 33 and 34 with
-// the memory left as it was, and the set-up form.
+// the memory left as it was and the set-up form.
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,8 +16,10 @@
 
 #include "acquire/acquisition.h"
 #include "acquire/acquisition_fixture.h"
+#include "acquire/port_setting.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
+#include "pc/serial.h"
 #include "support/headless_test.h"
 #include "support/screen.h"
 
@@ -152,13 +160,65 @@ TEST_F(AcquisitionTest, FailedExchangesReportTheirErrorAndLeaveTheMemory) {
   }
 }
 
-TEST_F(AcquisitionTest, NoSerialDeviceIsALineWithoutAnInstrument) {
+TEST_F(AcquisitionTest, ADeviceThatCannotBeOpenedIsASystemErrorWithItsReason) {
+  ASSERT_TRUE(fake.ready());
+  const std::string device = pc::serial_device_path();
+  // Another program holds the fake's line.
+  const int holder = pc::serial_open(device.c_str(), 1200, 'N', 8, 1);
+  ASSERT_GE(holder, 0);
+  const struct {
+    std::string device, second_line;
+  } cases[] = {
+      {"/nonexistent/corvane-serial", "/nonexistent/corvane-serial: No such file or directory"},
+      {"/dev/null", "/dev/null: Inappropriate ioctl for device"},
+      {device, device + ": Device or resource busy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    std::remove("zqerror.log");
+    begin("A");
+    setenv("CORVANE_SERIAL", c.device.c_str(), 1);
+    acquire_waveform();
+    EXPECT_NE(error_log().find("#008 occured"), std::string::npos) << error_log();
+    EXPECT_NE(error_log().find("\nSystem error as occured.\n" + c.second_line + "\n"), std::string::npos)
+        << error_log();
+    expect_unchanged(0);
+    EXPECT_EQ(int{params.current_nb_points}, 512);
+  }
+  pc::serial_close(holder);
+  EXPECT_EQ(fake.read_sent(1, 100), "");  // nothing reached the line
+}
+
+TEST_F(AcquisitionTest, APortThatIsNotAllowedNamesTheGroupToJoin) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the acquisition as another user";
+  ASSERT_TRUE(fake.ready());
+  const std::string device = pc::serial_device_path();
+  const group* dialout = getgrnam("dialout");
+  if (!dialout) GTEST_SKIP() << "no group dialout here";
+  const gid_t group_id = dialout->gr_gid;
+  struct stat st {};
+  ASSERT_EQ(stat(device.c_str(), &st), 0);
+  // A serial port as Debian makes it: its group may read and write it, and
+  // the user is not in that group.
+  ASSERT_EQ(chown(device.c_str(), static_cast<uid_t>(-1), group_id), 0);
+  ASSERT_EQ(chmod(device.c_str(), 0660), 0);
+  ASSERT_EQ(chmod(".", 0777), 0);  // for the error log
   begin("A");
-  setenv("CORVANE_SERIAL", "/nonexistent/corvane-serial", 1);
-  acquire_waveform();
-  EXPECT_NE(error_log().find("#033"), std::string::npos);
-  expect_unchanged(0);
-  EXPECT_EQ(int{params.current_nb_points}, 512);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    acquire_waveform();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(device.c_str(), st.st_mode & 07777);
+  chown(device.c_str(), static_cast<uid_t>(-1), st.st_gid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(error_log().find("\nSystem error as occured.\n" + device + ": Permission denied\nJoin its group: "
+                             "sudo usermod -aG dialout $USER, then log in again.\n"),
+            std::string::npos)
+      << error_log();
 }
 
 TEST_F(AcquisitionTest, ABaudRateBeyondAnIntIsHeldAtItsEnds) {
@@ -251,6 +311,77 @@ TEST_F(AcquisitionTest, EscInTheSetupFormStoresNoRefusedValue) {
     EXPECT_EQ(int{params.window_type}, c.window);
     EXPECT_EQ(int{params.signal_source}, c.source);
   }
+}
+
+TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByItsNumber) {
+  ASSERT_TRUE(fake.ready());
+  const std::string line = pc::serial_device_path();  // the fake's device
+  // A device directory: serial ports by their files, links to the fake's line.
+  namespace fs = std::filesystem;
+  const fs::path dev = fs::current_path() / "dev";
+  fs::create_directories(dev / "serial" / "by-id");
+  for (const char* name :
+       {"ttyUSB10", "ttyUSB2", "ttyACM1", "ttyS63", "serial/by-id/usb-Maker_Device_0123-if00"})
+    fs::create_symlink(line, dev / name);
+  write_file((dev / "ttyUSB0").string(), "not a device");
+  unsetenv("CORVANE_SERIAL");
+
+  // 9 lists no port and is refused; 3 is the third port listed.
+  begin("<dump><Up><Up><Up>9<Enter><BS>3<Enter><Esc>");
+  pc::set_serial_device_directory(dev.c_str());
+  pc::choose_serial_device("/dev/ttyUSB7");
+  acquisition_setup();
+  ASSERT_GE(dumps.size(), 1u);
+  const std::vector<std::string> rows = dump_rows(0);
+  ASSERT_GE(rows.size(), 18u);
+  EXPECT_NE(rows[4].find("\u2502 Port : /dev/ttyUSB7 "), std::string::npos) << rows[4];
+  // A pseudo-terminal named ttyS* has no UART; a plain file is no device.
+  const char* const listed[] = {"Ports :", "1 ttyUSB2", "2 ttyUSB10", "3 ttyACM1", "4 by-id/usb-Maker_D~", ""};
+  for (int i = 0; i < 6; ++i) {
+    // The list stands at column 28 of the form, after the left frame.
+    const std::string& row = rows[11 + i];
+    const std::string right = row.substr(row.find("\u2502") + 3);
+    EXPECT_EQ(right.substr(28, std::string(listed[i]).size() + 1), std::string(listed[i]) + " ") << row;
+  }
+  EXPECT_EQ(std::string(pc::chosen_serial_device()), (dev / "ttyACM1").string());
+  EXPECT_EQ(read_text(kPortFileName), (dev / "ttyACM1").string() + "\n");
+  expect_settings_unchanged();
+}
+
+TEST_F(AcquisitionTest, PortChoiceIsKeptAcrossRunsAndCorvaneSerialIsNoChoice) {
+  write_file(kPortFileName, "/dev/ttyUSB5\n");
+  begin("<dump><Enter><Enter>");
+  unsetenv("CORVANE_SERIAL");
+  EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyS0");
+  EXPECT_EQ(adc_probe(), 1);  // the start-up reads the choice
+  EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyUSB5");
+
+  // The variable's device is shown and used, but the form passed over it
+  // keeps the choice as it was.
+  setenv("CORVANE_SERIAL", "/dev/ttyACM9", 1);
+  acquisition_setup();
+  ASSERT_GE(dumps.size(), 1u);
+  EXPECT_NE(dump_row(0, 4).find("Port : /dev/ttyACM9 "), std::string::npos) << dump_row(0, 4);
+  EXPECT_STREQ(pc::chosen_serial_device(), "/dev/ttyUSB5");
+  EXPECT_EQ(read_text(kPortFileName), "/dev/ttyUSB5\n");
+
+  // A name without a directory is a device under /dev; an emptied field is no
+  // choice, the default device then.
+  const struct {
+    const char* keys;
+    const char* chosen;
+  } cases[] = {{"<Up><Up><Up>ttyUSB4<Enter><Esc>", "/dev/ttyUSB4"},
+               {"<Up><Up><Up>x<BS><Enter><Esc>", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    begin(c.keys);
+    acquisition_setup();
+    EXPECT_STREQ(pc::chosen_serial_device(), c.chosen);
+    EXPECT_EQ(read_text(kPortFileName), std::string(c.chosen) + "\n");
+    EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyACM9");
+  }
+  unsetenv("CORVANE_SERIAL");
+  EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyS0");
 }
 
 }  // namespace

@@ -1,10 +1,21 @@
-// The serial line driver: the UART values of the line parameters, the status
-// words, the receive ring over a pseudo-terminal (order, wrap-around, a full
-// ring), flush and re-initialise, the quiet-time wait on the headless clock,
-// and the one-command exchange with its acknowledge.
-#include <termios.h>
+// The serial line driver: the UART values of the line parameters, the exact
+// line speeds, the status words, opening (the reasons of a refusal, the lock),
+// the receive ring over a pseudo-terminal (order, wrap-around, a full ring),
+// flush and re-initialise, the quiet-time wait on the headless clock and its
+// two ways out, and the one-command exchange with its acknowledge.
+#include <asm/termbits.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "acquire/serial_line.h"
 #include "fake_pm97.h"
@@ -31,13 +42,14 @@ TEST(UartValues, DivisorAndLineControlFromTheLineParameters) {
         << c.parity << c.data << c.stop;
 }
 
-TEST(UartValues, HostSpeedIsTheStandardRateNearestTheDivisorsRate) {
+TEST(UartValues, LineRunsAtTheDivisorsRateToTheNearestBaud) {
   const struct {
     int baud, speed;
-  } cases[] = {{110, 110}, {1200, 1200}, {9600, 9600}, {19200, 19200}, {150, 150},
-               // 115200 / 23 = 5008.7: 4800 is nearer than 9600
-               {5000, 4800}, {2000, 1800}, {0, 1200}};
-  for (const auto& c : cases) EXPECT_EQ(pc::serial_host_speed(c.baud), c.speed) << c.baud;
+  } cases[] = {{110, 110},     {300, 300},     {1200, 1200},   {3600, 3600}, {7200, 7200},
+               {9600, 9600},   {14400, 14400}, {19200, 19200},
+               // 115200 / 23 = 5008.7 and 115200 / 57 = 2021.05: the UART's own rates
+               {5000, 5009},   {2000, 2021},   {0, 2}};
+  for (const auto& c : cases) EXPECT_EQ(line_speed(c.baud), c.speed) << c.baud;
 }
 
 TEST(StatusWord, LineStatusMaskedDataWaitingBitAndModemStatus) {
@@ -50,6 +62,27 @@ TEST(StatusWord, LineStatusMaskedDataWaitingBitAndModemStatus) {
   for (const auto& c : cases)
     EXPECT_EQ(line_status_word(c.line, c.modem, c.waiting), c.word)
         << std::hex << int(c.line) << " " << int(c.modem) << " " << c.waiting;
+}
+
+TEST(SerialDeviceGroup, IsTheGroupThatMayReadAndWriteButNeverRoots) {
+  const group* dialout = getgrnam("dialout");
+  if (geteuid() != 0 || !dialout) GTEST_SKIP() << "needs root and a group dialout";
+  char path[] = "/tmp/corvane-device-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const struct {
+    gid_t group;
+    mode_t mode;
+    const char* named;
+  } cases[] = {{dialout->gr_gid, 0660, "dialout"}, {dialout->gr_gid, 0620, ""}, {0, 0660, ""}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(chown(path, static_cast<uid_t>(-1), c.group), 0);
+    ASSERT_EQ(chmod(path, c.mode), 0);
+    EXPECT_EQ(pc::serial_device_group(path), c.named) << c.group << " " << std::oct << c.mode;
+  }
+  unlink(path);
+  EXPECT_EQ(pc::serial_device_group("/nonexistent/corvane-serial"), "");
 }
 
 class SerialLineTest : public HeadlessTest {
@@ -76,17 +109,30 @@ class SerialLineTest : public HeadlessTest {
   FakePm97 fake;
 };
 
+// The settings of the line as the kernel holds them, speed in baud.
+termios2 line_settings(int fd) {
+  termios2 t{};
+  EXPECT_EQ(ioctl(fd, TCGETS2, &t), 0);
+  return t;
+}
+
 TEST_F(SerialLineTest, OpenRefusesABadRingAndAMissingDevice) {
   EXPECT_EQ(line_open(1000, 1, 1200, 'N', 8, 1), kLineNoRing);
   EXPECT_FALSE(line_is_open());
   setenv("CORVANE_SERIAL", "/nonexistent/corvane-serial", 1);
   EXPECT_EQ(line_open(2048, 1, 1200, 'N', 8, 1), kLineNoDevice);
+  EXPECT_EQ(line_open_error(), ENOENT);
   EXPECT_FALSE(line_is_open());
   setenv("CORVANE_SERIAL", "", 1);
   EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyS0");
+  pc::choose_serial_device("/dev/ttyUSB3");
+  EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyUSB3");
+  setenv("CORVANE_SERIAL", "/dev/ttyACM1", 1);
+  EXPECT_STREQ(pc::serial_device_path(), "/dev/ttyACM1");  // the variable wins
+  EXPECT_TRUE(pc::serial_device_overridden());
 }
 
-TEST_F(SerialLineTest, HostLineTakesSpeedAndStopBitsAndTurnsBadCharactersIntoZero) {
+TEST_F(SerialLineTest, HostLineRunsAtTheExactSpeedWithItsStopBitsAndTurnsBadCharactersIntoZero) {
   // A pseudo-terminal keeps the speed, the stop bits and the input flags (it
   // forces 8 bits without parity, so those are not seen here).
   const struct {
@@ -94,27 +140,90 @@ TEST_F(SerialLineTest, HostLineTakesSpeedAndStopBitsAndTurnsBadCharactersIntoZer
     char parity;
     int data, stop;
     tcflag_t stop_bit;
-    speed_t speed;
-  } cases[] = {{1200, 'N', 8, 1, 0, B1200},
-               {9600, 'E', 7, 2, CSTOPB, B9600},
-               {19200, 'O', 5, 1, 0, B19200},
-               {110, 'N', 6, 2, CSTOPB, B110}};
+  } cases[] = {{1200, 'N', 8, 1, 0}, {14400, 'E', 7, 2, CSTOPB}, {7200, 'O', 5, 1, 0},
+               {3600, 'N', 8, 1, 0}, {110, 'N', 6, 2, CSTOPB},   {5000, 'N', 8, 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.baud << c.parity << c.data << c.stop);
-    // The port handle of the host line is its file descriptor.
-    const int port = pc::serial_open(pc::serial_device_path(), c.baud, c.parity, c.data, c.stop);
-    ASSERT_GE(port, 0);
-    termios t{};
-    ASSERT_EQ(tcgetattr(port, &t), 0);
-    pc::serial_close(port);
+    ASSERT_EQ(line_open(2048, 1, c.baud, c.parity, c.data, c.stop), kLineOpened);
+    // What the instrument's end of the line sees.
+    termios2 t = line_settings(fake.master());
     EXPECT_EQ(t.c_cflag & CSTOPB, c.stop_bit);
-    EXPECT_EQ(cfgetospeed(&t), c.speed);
-    EXPECT_EQ(cfgetispeed(&t), c.speed);
+    EXPECT_EQ(static_cast<int>(t.c_ospeed), line_speed(c.baud));
+    EXPECT_EQ(static_cast<int>(t.c_ispeed), line_speed(c.baud));
     // Parity and framing errors are checked on every line and neither ignored
     // nor marked, so such a character reads as 0.
     EXPECT_TRUE(t.c_iflag & INPCK);
     EXPECT_FALSE(t.c_iflag & (IGNPAR | PARMRK));
+    // A new speed set on the open line runs exactly too.
+    line_set(14400, 'N', 8, 1);
+    EXPECT_EQ(line_settings(fake.master()).c_ospeed, 14400u);
+    line_close();
   }
+}
+
+// pc::serial_open in a child process that runs as nobody; its errno, or 0.
+int open_as_nobody(const char* path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    const int port = pc::serial_open(path, 1200, 'N', 8, 1);
+    _exit(port >= 0 ? 0 : errno);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SerialLineTest, OpenSaysWhyADeviceCannotBeOpened) {
+  errno = 0;
+  EXPECT_EQ(pc::serial_open("/nonexistent/corvane-serial", 1200, 'N', 8, 1), -1);
+  EXPECT_EQ(errno, ENOENT);
+  errno = 0;
+  EXPECT_EQ(pc::serial_open("/dev/null", 1200, 'N', 8, 1), -1);
+  EXPECT_EQ(errno, ENOTTY);
+  // Held by another opener: busy.
+  const int first = pc::serial_open(pc::serial_device_path(), 1200, 'N', 8, 1);
+  ASSERT_GE(first, 0);
+  errno = 0;
+  EXPECT_EQ(pc::serial_open(pc::serial_device_path(), 1200, 'N', 8, 1), -1);
+  EXPECT_EQ(errno, EBUSY);
+  pc::serial_close(first);
+  // Not allowed: a user outside the device's group (a terminal's group may
+  // only write to it).
+  if (geteuid() == 0) {
+    EXPECT_EQ(open_as_nobody(pc::serial_device_path()), EACCES);
+  }
+}
+
+TEST_F(SerialLineTest, PortIsTheProgramsAloneWhileOpenAndFreeAfterTheClose) {
+  const char* path = pc::serial_device_path();
+  const int port = pc::serial_open(path, 9600, 'N', 8, 1);
+  ASSERT_GE(port, 0);
+  // The terminal is exclusive, and a lock keeps out even root, whom the
+  // exclusive mode lets through.
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(port, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  const int other = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (other >= 0) {
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+  } else {
+    EXPECT_EQ(errno, EBUSY);
+  }
+  pc::serial_close(port);
+  // Both are cleared at the close, though the line stays open on the other
+  // side (the fake holds the device too).
+  const int after = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(after, 0);
+  ASSERT_EQ(ioctl(after, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
+  flock(after, LOCK_UN);
+  close(after);
+  const int again = pc::serial_open(path, 9600, 'N', 8, 1);
+  EXPECT_GE(again, 0);
+  pc::serial_close(again);
 }
 
 TEST_F(SerialLineTest, RingKeepsOrderAcrossWrapAroundAndLosesNothingWhenFull) {
@@ -168,6 +277,60 @@ TEST_F(SerialLineTest, QuietWaitLastsItsTicksAfterTheLastCharacter) {
   line_wait_quiet(3);
   EXPECT_GE(pc::ticks() - before, 3u);
   EXPECT_EQ(drain(), "!");
+}
+
+int interrupt_calls = 0;
+// Asks to stop at its third call, as a user pressing Esc a little later.
+bool stop_at_third_call() { return ++interrupt_calls >= 3; }
+
+TEST_F(SerialLineTest, WaitEndsWhenAskedToStopAndWhenTheLineKeepsSending) {
+  ASSERT_EQ(line_open(2048, 1, 19200, 'N', 8, 1), kLineOpened);
+  interrupt_calls = 0;
+  line_set_interrupt(stop_at_third_call);
+  const uint32_t before = pc::ticks();
+  line_wait_quiet(36);
+  EXPECT_EQ(line_wait_end(), kLineCancelled);
+  EXPECT_LT(pc::ticks() - before, 36u);
+  // The exchange then ends as with a silent instrument, whatever has come.
+  interrupt_calls = 0;
+  fake.send("0");
+  EXPECT_EQ(pm97_command("AT\r", 36), 33);
+  line_set_interrupt(nullptr);
+
+  // A line that never goes quiet: the wait gives up once the expected answer
+  // and the grace are over, and says so.
+  std::atomic<bool> sending{true};
+  std::thread stream([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sending && std::chrono::steady_clock::now() < end) {
+      fake.send("xxxxxxxx");
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  // Half a second of quiet time: a stream that falters is still no quiet line.
+  line_wait_quiet(9, 10, 200);
+  const bool still_sending = sending;
+  EXPECT_EQ(line_wait_end(), kLineOverrun);
+  sending = false;
+  stream.join();
+  EXPECT_TRUE(still_sending);
+  // A burst of a second after the acknowledge is waited out to its end, as
+  // the quiet time says: the grace is for a line that does not stop.
+  line_flush();
+  size_t burst_size = 0;
+  fake.send("0");
+  std::thread burst([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+      fake.send("y");
+      ++burst_size;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  line_wait_quiet(9);
+  burst.join();
+  EXPECT_EQ(line_wait_end(), kLineQuiet);
+  EXPECT_EQ(drain(), "0" + std::string(burst_size, 'y'));
 }
 
 TEST_F(SerialLineTest, SentStringsReachTheLineUnchanged) {

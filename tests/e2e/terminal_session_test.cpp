@@ -180,16 +180,21 @@ TEST_F(TerminalSession, StraySubmenuKeyRingsAndTheSubmenuStays) {
 }
 
 // No instrument: a serial device that does not exist, and a file that is no
-// serial line. The acquisition reports that the instrument does not answer.
+// serial line. The acquisition reports which device failed and why.
 TEST_F(TerminalSession, FailingAcquisitionReportsAndTheSubmenuStays) {
-  for (const char* device : {"/nonexistent/corvane-serial", "/dev/null"}) {
-    SCOPED_TRACE(device);
+  const struct {
+    const char* device;
+    const char* reason;
+  } cases[] = {{"/nonexistent/corvane-serial", "/nonexistent/corvane-serial: No such file or directory"},
+               {"/dev/null", "/dev/null: Inappropriate ioctl for device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
     fresh_pane();
-    start("-l", std::string("CORVANE_SERIAL=") + device);
+    start("-l", std::string("CORVANE_SERIAL=") + c.device);
     step("", {kMainMenu});
     step("R", {"Select Real Time ADC submenu :"});
     rings("A");
-    step("", {"Code : #33", "PM97 does not answer.", kBoxChoices});
+    step("", {"Code : #8", "System error as occured.", c.reason, kBoxChoices});
     step("A", {"Select Real Time ADC submenu :"});
     step("Space", {kMainMenu});
   }

@@ -5,7 +5,8 @@
 // row 21.
 // '#' hides the cursor, '!' ends through the normal exit, '@' aborts, '$' uses
 // up the stack in a recursion that never ends (a crash with no stack left for
-// its signal handler).
+// its signal handler), '%' draws a line and waits two seconds on the clock
+// before it writes "slept".
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,13 @@ int main(int argc, char** argv) {
     std::snprintf(shown, sizeof shown, "Last key: %04X", key);
     put(20, 0, shown, 0x07);
     if (key == '#') pc::set_cursor_shape(0x20, 0);  // bit 5 of the start line hides it
+    if (key == '%') {
+      // Not presented here: the wait itself must show it.
+      put(22, 0, "Waiting on the clock", 0x07);
+      pc::sleep_ticks(36);
+      std::fprintf(log, "slept\n");
+      std::fflush(log);
+    }
     pc::present();
     if (key == '!') pc::exit_program(0);
     if (key == '@') std::abort();

@@ -230,6 +230,18 @@ TEST_F(TerminalInTmux, DeliversEveryKeyAsItsPcCode) {
       << probe_.screen_row(20);
 }
 
+TEST_F(TerminalInTmux, ShowsWhatWasDrawnBeforeItWaitsOnTheClock) {
+  probe_.tmux("send-keys -l '%'");
+  auto slept = [&] {
+    const std::vector<std::string> log = probe_.log_lines();
+    return !log.empty() && log.back() == "slept";
+  };
+  // Seen while the wait lasts, not only after it.
+  EXPECT_TRUE(TmuxProbe::wait_for([&] { return probe_.screen_row(22) == "Waiting on the clock" && !slept(); }))
+      << probe_.tmux("capture-pane -p");
+  EXPECT_TRUE(TmuxProbe::wait_for(slept));
+}
+
 TEST_F(TerminalInTmux, AsksForALargerTerminalAndRedrawsWhenEnlarged) {
   probe_.tmux("resize-window -t pane -x 60 -y 20");
   const std::string message = "Please enlarge the terminal to 80 x 25";

@@ -46,7 +46,7 @@ void setup_work_dir(const std::string& dir) {
 }
 
 ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys,
-                       const std::string& launcher) {
+                       const std::string& before) {
   write_file(dir + "/keys.txt", keys);
   // A sanitizer build checks every run for leaks, whatever else its options say.
   const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
@@ -55,7 +55,7 @@ ProgramRun run_program(const std::string& dir, const std::string& args, const st
                                : std::string("detect_leaks=1");
   std::string command = "cd '" + dir + "' && env CORVANE_DISPLAY=headless CORVANE_KEYS=keys.txt "
                         "CORVANE_TIME='2026-12-22 13:00:00' ASAN_OPTIONS='" + leak_check + "' " +
-                        launcher + " " + CORVANE_BINARY + " " + args +
+                        before + " " + CORVANE_BINARY + " " + args +
                         " >stdout.txt 2>stderr.txt </dev/null";
   ProgramRun run;
   int raw = std::system(command.c_str());

@@ -25,7 +25,8 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
 // Runs the program in `dir` with `args` and the key script `keys`; the clock
-// starts at 2026-12-22 13:00:00. A `launcher` command line goes before the
-// program ("setpriv --reuid=nobody ..." runs it as another user).
+// starts at 2026-12-22 13:00:00. `before` goes between the environment and the
+// program: variables ("NAME=value ..."), then a launcher command line
+// ("setpriv --reuid=nobody ..." runs it as another user).
 ProgramRun run_program(const std::string& dir, const std::string& args, const std::string& keys,
-                       const std::string& launcher = "");
+                       const std::string& before = "");

@@ -1,0 +1,75 @@
+// The kept serial port choice ("zqport.txt", one line, replaced whole through
+// a temporary file) and the Port field's entries and list names.
+#include "acquire/port_setting.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "pc/serial.h"
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+bool all_digits(const std::string& text) {
+  if (text.empty() || text.size() > 4) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+void load_port_setting() {
+  std::ifstream in(kPortFileName);
+  std::string line;
+  if (in) std::getline(in, line);
+  pc::choose_serial_device(trimmed(line).c_str());
+}
+
+bool save_port_setting() {
+  const std::string temp = std::string(kPortFileName) + ".new";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << pc::chosen_serial_device() << '\n';
+    out.close();
+    if (!out) {
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temp.c_str(), kPortFileName) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool port_from_entry(const std::string& entry, const std::vector<std::string>& listed, std::string* path) {
+  const std::string text = trimmed(entry);
+  if (all_digits(text)) {
+    const size_t number = static_cast<size_t>(std::stoi(text));
+    if (number < 1 || number > listed.size()) return false;
+    *path = listed[number - 1];
+    return true;
+  }
+  if (!text.empty() && text.find('/') == std::string::npos)
+    *path = "/dev/" + text;
+  else
+    *path = text;
+  return true;
+}
+
+std::string listed_port_name(const std::string& path, size_t width) {
+  // The stable names keep their kind ("by-id/..."); the others are their file name.
+  const size_t serial = path.rfind("/serial/");
+  std::string name = serial != std::string::npos ? path.substr(serial + 8) : path.substr(path.rfind('/') + 1);
+  if (width == 0) return "";
+  if (name.size() > width) name = name.substr(0, width - 1) + "~";
+  return name;
+}

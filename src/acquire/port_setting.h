@@ -1,0 +1,29 @@
+// The serial port the user chose for the instrument, and how it is kept:
+// "zqport.txt" beside "SYSPAR.FFT" holds its path on one line, so that the
+// settings file keeps its layout. What the set-up form's Port field takes (a
+// path, a device name, or the number of a listed port) and how it lists ports.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr const char* kPortFileName = "zqport.txt";
+
+// Reads the kept choice into the virtual PC's serial port (a missing or empty
+// file: no choice, the default device).
+void load_port_setting();
+// Writes the current choice; false when the file could not be written.
+bool save_port_setting();
+
+// The device an entry of the Port field names: a number from 1 to the count
+// of listed ports picks that port; a name without '/' is a device under /dev;
+// anything else is the path itself; blanks around it do not count, and an
+// empty entry names no device (the default applies). False for a number that
+// lists no port.
+bool port_from_entry(const std::string& entry, const std::vector<std::string>& listed,
+                     std::string* path);
+// A port as the form lists it: its file name ("ttyUSB0"), or for the stable
+// names what follows "serial/" ("by-id/usb-..."), cut to `width` characters
+// with '~' as the last one when longer.
+std::string listed_port_name(const std::string& path, size_t width);
