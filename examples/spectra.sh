@@ -13,20 +13,31 @@
 # The workbench is build/src/corvane beside this folder, or $CORVANE; its setup
 # tool build/tools/corvane-setup, or $CORVANE_SETUP.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-corvane="${CORVANE:-$here/../build/src/corvane}"
-setup="${CORVANE_SETUP:-$here/../build/tools/corvane-setup}"
+# (Every process spared counts: a run of a few dozen files takes milliseconds.)
+script="$(cd "${BASH_SOURCE[0]%/*}" && pwd)/${BASH_SOURCE[0]##*/}"
+corvane="${CORVANE:-${script%/*}/../build/src/corvane}"
+setup="${CORVANE_SETUP:-${script%/*}/../build/tools/corvane-setup}"
 
 # ---- One run's share: spectra.sh --run SCRATCH OUT_DIR FILE... ----------------
 run_share() {
   local scratch=$1 out=$2
   shift 2
   local -a inputs=("$@")
-  # A working directory of its own: the settings file, and a link to each input
-  # under a name the file-name field takes (eight characters at most). Names that
-  # do not fit get a made-up one, "~" and a number, which no fitting name has.
-  local work="$scratch/run$$"
-  mkdir "$work"
+  # A working directory of its own (the first one free of those made for the
+  # runs, taken by creating its "taken" file, which fails when it exists): the
+  # settings file, and a link to each input under a name the file-name field
+  # takes (eight characters at most). Names that do not fit get a made-up one,
+  # "~" and a number, which no fitting name has.
+  local work taken=""
+  set -o noclobber
+  for work in "$scratch"/run*; do
+    if { : >"$work/taken"; } 2>/dev/null; then
+      taken=yes
+      break
+    fi
+  done
+  set +o noclobber
+  [[ -n $taken ]] || { echo "spectra.sh: no working directory left for a run" >&2; exit 1; }
   local -a names=() links=() odd=()
   local file base stem k=0
   for file in "$@"; do
@@ -47,8 +58,8 @@ run_share() {
 
   # Each file: load it into memory 0, transform it, dump the moments screen, and
   # save memory 0 under the same name (Y: the input's link is there already).
-  local first=0 i status keys line screen
-  local -a lines moments
+  local first=0 i status keys
+  local -a moments
   while ((first < ${#names[@]})); do
     keys=""
     for ((i = first; i < ${#names[@]}; i++)); do
@@ -59,26 +70,17 @@ run_share() {
     CORVANE_DISPLAY=headless CORVANE_KEYS=keys.txt CORVANE_ON_ERROR=exit \
       "$corvane" -x >screens.txt 2>errors.txt || status=$?
 
-    # The moments screens, in the order of the files.
-    moments=()
-    screen=""
-    mapfile -t lines <screens.txt
-    for line in "${lines[@]}" "=== end"; do
-      if [[ $line == "=== "* ]]; then
-        [[ $screen == *"Moments of the distribution"* ]] && moments+=("$screen")
-        screen=""
-        continue
-      fi
-      if [[ $line =~ ^(Mean|Average\ deviation|Standard\ deviation|Variance|Skewness|Kurtosis|Minimum|Maximum)\ *:\ *([^ ]+)$ ]]; then
-        screen+=" ${BASH_REMATCH[2]}"
-      elif [[ $line == "Moments of the distribution :" ]]; then
-        screen+="Moments of the distribution"
-      fi
-    done
+    # The moments screens, in the order of the files: one line of eight values each.
+    awk '/^=== / { if (m) print v; m = 0; v = ""; next }
+         /^Moments of the distribution :$/ { m = 1; next }
+         m && /^(Mean|Average deviation|Standard deviation|Variance|Skewness|Kurtosis|Minimum|Maximum) *:/ {
+           sub(/^[^:]*: */, ""); v = v " " $0 }
+         END { if (m) print v }' screens.txt >moments.txt
+    mapfile -t moments <moments.txt
     # A file is done when its spectrum replaced its link.
     for ((i = first; i < ${#names[@]}; i++)); do
       [[ -f ${names[i]}.ffd && ! -L ${names[i]}.ffd ]] || break
-      printf '%s%s\n' "${inputs[i]##*/}" "${moments[i - first]#Moments of the distribution}" >>moments.part
+      printf '%s%s\n' "${inputs[i]##*/}" "${moments[i - first]:-}" >>moments.part
     done
     if ((i < ${#names[@]})); then
       # This file ended the run (or the run ended before it): named, then skipped.
@@ -128,12 +130,17 @@ cores="$(nproc)"
 per=$(( (${#files[@]} + cores - 1) / cores ))
 ((per >= 8)) || per=8
 if ((${#files[@]} > 0)); then
-  printf '%s\0' "${files[@]}" | xargs -0 -n "$per" -P "$cores" "$here/spectra.sh" --run "$scratch" "$out"
+  runs=$(( (${#files[@]} + per - 1) / per ))
+  dirs=()
+  for ((r = 0; r < runs; r++)); do dirs+=("$scratch/run$r"); done
+  mkdir "${dirs[@]}"
+  printf '%s\0' "${files[@]}" | xargs -0 -n "$per" -P "$cores" "$BASH" "$script" --run "$scratch" "$out"
 fi
 
 {
   echo "# file mean average_deviation standard_deviation variance skewness kurtosis minimum maximum"
-  cat "$scratch"/run*/moments.part 2>/dev/null | LC_ALL=C sort || true
+  parts=("$scratch"/run*/moments.part)
+  ((${#parts[@]} == 0)) || LC_ALL=C sort "${parts[@]}"
 } >"$out/moments.txt"
 rm -f "$out/errors.txt"
 if compgen -G "$scratch/run*/errors.part" >/dev/null; then
