@@ -129,6 +129,11 @@ struct WindowStyle {
 };
 
 struct Library {
+  // A program that ends with windows open (a headless run ending in a dialog or
+  // an error box) frees them with the library, instead of losing their pointers.
+  ~Library() {
+    for (Window* w : windows) delete w;
+  }
   bool initialised = false;
   std::vector<Window*> windows;  // stacking order, bottom first
   int columns = 0, rows = 0;

@@ -107,6 +107,31 @@ TEST(MacroText, EveryFileComesBackByteForByte) {
   }
 }
 
+TEST(MacroText, AnyTextIsCompiledOrRefusedAndWhatCompilesComesBack) {
+  // Texts strung together from the pieces of the notation, right and wrong.
+  const char* const pieces[] = {"<", ">", "loop", "end", "pause", "wait", "byte", "top", "dump", "ticks",
+                                " ", "0", "9", "12", "65535", "99999", "0x", "FF01", "4A", "Enter", "C-",
+                                "A", "#", "\n", "\r\n", "\xCE\xA3", "\xE2\x82\xAC", "\xFF", "lt"};
+  uint32_t state = 7;
+  int compiled = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) {
+      state = state * 214013u + 2531011u;
+      text += pieces[(state >> 16) % (sizeof pieces / sizeof pieces[0])];
+    }
+    MacroCompilation result;
+    if (!compile_macro_text(text, &result)) {
+      EXPECT_EQ(result.error.rfind("line ", 0), 0u) << text;
+      continue;
+    }
+    ++compiled;
+    SCOPED_TRACE(text);
+    expect_round_trip(result.bytes);
+  }
+  EXPECT_GT(compiled, 100);  // the mix is not all refusals
+}
+
 TEST(MacroText, TheTextIsLaidOutInLinesThatReadWell) {
   EXPECT_EQ(decompile_macro(words({'G', 'S', 'M', 0x0D, 'a', 0xFF01, 0, 3, 'M', 0xFF02, 0, ' '})),
             "GSM<Enter>\na\n<loop 0 3>\nM\n<end 0>\n<Space>\n");
