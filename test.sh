@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libgtest-dev tmux
+"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libgtest-dev tmux libsndfile1-dev python3-numpy python3-scipy
 jobs="$(nproc)"
 for variant in plain sanitize; do
   dir="$here/build-tests-$variant"

@@ -2,7 +2,11 @@
 #include "automation/error_box.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "pc/codepage.h"
 #include "pc/pc.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
@@ -23,6 +27,32 @@ void notice_in_box(const char* reason, const char*, void* context) {
   const OpenBox* box = static_cast<const OpenBox*>(context);
   w_poscurs(box->window, 0, box->free_row);
   w_printf(box->window, " %s", reason);
+}
+
+// A headless run started with CORVANE_ON_ERROR=exit stops at its first error box
+// instead of typing its next keys into it.
+bool strict_run() {
+  const char* choice = std::getenv("CORVANE_ON_ERROR");
+  return pc::is_headless() && choice && std::strcmp(choice, "exit") == 0;
+}
+
+// The box's lines go to standard error and the run ends with status 4, its last
+// screen dump showing the box. The two errors after which the program ends
+// anyway (the settings file missing at start, not saved at exit) return to
+// their caller, which ends it with status 1 as always.
+void end_strict_run(int number, const char* const* lines, int count) {
+  std::fprintf(stderr, "corvane: error #%d\n", number);
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    for (const char* c = lines[i]; *c; ++c) {
+      char bytes[4];
+      text.append(bytes, static_cast<size_t>(pc::utf8_encode(pc::cp437_to_unicode(static_cast<uint8_t>(*c)), bytes)));
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  std::fflush(stderr);
+  if (number == 22 || number == 24) return;
+  pc::exit_program(4);
 }
 
 }  // namespace
@@ -57,8 +87,13 @@ void report_error(int number, const char* line1, const char* line2, const char* 
     std::fputc('\n', log);
     std::fclose(log);
   }
+  if (box != kNoWindow) w_lmessage(box, " (A)cknowledge  or  (H)elp ");
+  if (strict_run()) {
+    // The box stays open: the run ends now, its last dump showing it.
+    end_strict_run(number, lines, count);
+    return;  // 22 and 24: the caller ends the program itself, with status 1
+  }
   if (box == kNoWindow) return;
-  w_lmessage(box, " (A)cknowledge  or  (H)elp ");
   for (;;) {
     uint16_t k = to_upper_key(k_getkey());
     if (k == 'A') break;

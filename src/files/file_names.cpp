@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/system_parameters.h"
+#include "files/directory_names.h"
 
 namespace {
 
@@ -81,10 +82,10 @@ std::string find_file_case_blind(const std::string& path) {
   std::string directory, prefix, last;
   split_path(path, &directory, &prefix, &last);
   if (last.empty()) return {};
-  auto names = scan_directory(directory, prefix, [&](const std::string& name) {
-    return strcasecmp(name.c_str(), last.c_str()) == 0;
-  });
-  return names.empty() ? std::string() : prefix + names.front();
+  // The kept listing answers without reading a directory that only we change.
+  for (const std::string& name : names_without_case(directory, last))
+    if (is_regular_file(prefix + name)) return prefix + name;
+  return {};
 }
 
 bool matches_pattern(const char* pattern, const char* name) {

@@ -54,6 +54,19 @@ int key_code_of_name(const std::string& name) {
   return function_key_code(name);
 }
 
+std::string key_name_of_code(uint16_t code) {
+  for (const NamedKey& k : kNamedKeys)
+    if (code == k.code) return k.name;
+  if (code >= 1 && code <= 26) return std::string("C-") + static_cast<char>('A' + code - 1);
+  static const char* const kPrefixes[] = {"", "S-", "C-", "A-"};
+  static const int kBases[] = {0x3B, 0x54, 0x5E, 0x68};
+  const int scan = code >> 8;
+  for (int group = 0; group < 4; ++group)
+    if ((code & 0xFF) == 0 && scan >= kBases[group] && scan < kBases[group] + 10)
+      return kPrefixes[group] + std::string("F") + std::to_string(scan - kBases[group] + 1);
+  return {};
+}
+
 bool parse_key_script(const std::string& text, std::vector<ScriptItem>* items, std::string* error) {
   items->clear();
   size_t i = 0;

@@ -21,4 +21,8 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>* items, s
 // The code of a key name as written between < and > ("Enter", "S-F1", "C-A"), or -1.
 int key_code_of_name(const std::string& name);
 
+// The name a key code is written with between < and > ("Enter" for 0x000D, "F1",
+// "C-A"; "lt" for '<'), or an empty string when it has no name but <0xHHHH>.
+std::string key_name_of_code(uint16_t code);
+
 }  // namespace pc
