@@ -52,6 +52,8 @@ Screen current_screen() {
   s.pixel_width = s.pixel_height = 0;
   s.text_layer = nullptr;
   s.palette = nullptr;
+  s.marker_visible = false;
+  s.marker_x = s.marker_y = 0;
   if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
     // A graphics screen is its raster with the text layer over it.
     GraphicsConfig config = g_config();
@@ -63,6 +65,7 @@ Screen current_screen() {
     s.cells = s.text_layer;
     s.columns = config.text_columns;
     s.rows = config.text_rows;
+    s.marker_visible = g_marker(&s.marker_x, &s.marker_y);
   }
   return s;
 }
