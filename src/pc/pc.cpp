@@ -12,6 +12,8 @@
 
 #include "pc/backend.h"
 #include "pc/graphics.h"
+#include "pc/png_file.h"
+#include "pc/screen_picture.h"
 
 namespace pc {
 namespace {
@@ -243,6 +245,11 @@ void console_write(const char* text) {
   }
   hw.cursor_row[page] = row;
   hw.cursor_column[page] = column;
+}
+
+bool save_screen_picture(const char* path) {
+  if (!path || !hw.display_ready) return false;
+  return write_png(path, picture_of_screen(current_screen()));
 }
 
 int display_text_rows() { return backend ? backend->display_rows() : 0; }

@@ -76,41 +76,19 @@ void new_scales() {
   if (y_min >= y_max || x_min >= x_max) restore_entry_window();
 }
 
-// 8-bit intensity of a 6-bit palette component.
-uint8_t component(uint32_t entry, int shift) { return static_cast<uint8_t>(((entry >> shift) & 0x3F) * 255 / 63); }
-
-// The print-screen: the raster as a binary PPM in the palette in force.
+// The print-screen: a PNG picture of the screen, the first free name of
+// "zqhard000.png" to "zqhard999.png" in the working directory.
 void print_screen() {
+  if (!pc::g_in_graphics_mode()) return;  // not in a graphics mode: nothing to print
   char name[32];
-  int number = 0;
   struct stat info;
-  for (; number < 1000; ++number) {
-    std::snprintf(name, sizeof name, "zqhard%03d.ppm", number);
-    if (stat(name, &info) != 0) break;
-  }
-  if (number == 1000) return;
-  const uint8_t* pixels = pc::g_pixels();
-  if (pixels == nullptr) return;  // not in a graphics mode: nothing to print
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return;
-  const pc::GraphicsConfig config = pc::g_config();
-  uint8_t colours[16][3];
-  for (int i = 0; i < 16; ++i) {
-    const uint32_t entry = pc::g_palette(i);
-    colours[i][0] = component(entry, 0);
-    colours[i][1] = component(entry, 8);
-    colours[i][2] = component(entry, 16);
-  }
-  std::fprintf(file, "P6\n%d %d\n255\n", config.width, config.height);
-  std::vector<uint8_t> row(static_cast<size_t>(config.width) * 3);
-  for (int y = 0; y < config.height; ++y) {
-    for (int x = 0; x < config.width; ++x) {
-      const uint8_t* rgb = colours[pixels[static_cast<size_t>(y) * config.width + x] & 15];
-      std::memcpy(&row[static_cast<size_t>(x) * 3], rgb, 3);
+  for (int number = 0; number < 1000; ++number) {
+    std::snprintf(name, sizeof name, "zqhard%03d.png", number);
+    if (stat(name, &info) != 0) {
+      pc::save_screen_picture(name);
+      return;
     }
-    std::fwrite(row.data(), 1, row.size(), file);
   }
-  std::fclose(file);
 }
 
 }  // namespace
