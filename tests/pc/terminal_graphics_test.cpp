@@ -230,6 +230,9 @@ void expect_cells_show_the_raster(const pc::Screen& s, const pc::terminal::Graph
       }
       const int dots = dots_of_symbol(set, cell.ch);
       ASSERT_GE(dots, 0) << "not a symbol at " << r << "," << c << ": U+" << std::hex << uint32_t(cell.ch);
+      // Lit dots are drawn over the background, never the other way round (an
+      // inverted braille cell would be a block of the line's colour).
+      ASSERT_EQ(cell.bg, rgb(0)) << r << "," << c;
       int x0, y0, x1, y1;
       l.cell_pixels(r, c, &x0, &y0, &x1, &y1);
       std::set<uint32_t> cell_colours;
