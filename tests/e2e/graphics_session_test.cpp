@@ -163,4 +163,27 @@ TEST_F(GraphInTmux, BrailleCellsShowTheRasterAndTheCursorReadoutFollowsEachStep)
   EXPECT_EQ(second.substr(0, 10), "Cursor X =");
 }
 
+// The terminal's mouse reports (what xterm sends, typed into the pane) move the
+// pointer of the cursor mode, and the right button leaves it.
+TEST_F(GraphInTmux, MouseReportsMoveThePointerAndTheRightButtonLeaves) {
+  const std::string command = "cd " + dir_ + " && CORVANE_DISPLAY=terminal " + std::string(CORVANE_BINARY) + " -l";
+  tmux("new-session -d -s graph -x 80 -y 25 '" + command + "'");
+  ASSERT_NE(wait_for("Select main menu :").find("Select main menu :"), std::string::npos);
+  tmux("send-keys -t graph G S Enter Enter Enter Enter Enter Enter E");
+  ASSERT_NE(wait_for("(Q)uit.").find("(Q)uit."), std::string::npos);
+  tmux("send-keys -t graph C");
+  ASSERT_NE(wait_for("Use the mouse").find("Use the mouse, then <LeftButton>"), std::string::npos);
+  tmux("send-keys -t graph -l '\x1B[<35;30;10M'");  // moved to column 30, row 10
+  std::string pane = wait_for("Cursor X =");
+  ASSERT_NE(pane.find("Cursor X ="), std::string::npos) << pane;
+  const std::string first = pane.substr(pane.find("Cursor X ="), 45);
+  tmux("send-keys -t graph -l '\x1B[<35;40;10M'");  // ten columns right
+  for (int i = 0; i < 100 && (pane = wait_for("Cursor X =")).find(first) != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(pane.find(first), std::string::npos) << pane;
+  tmux("send-keys -t graph -l '\x1B[<2;40;10M\x1B[<2;40;10m'");  // the right button
+  pane = wait_for("Select interactive graphic menu :");
+  EXPECT_NE(pane.find("Select interactive graphic menu :"), std::string::npos) << pane;
+}
+
 }  // namespace
