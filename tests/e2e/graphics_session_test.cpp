@@ -127,7 +127,12 @@ TEST_F(GraphInTmux, BrailleCellsShowTheRasterAndTheCursorReadoutFollowsEachStep)
   ASSERT_NE(wait_for("Select main menu :").find("Select main menu :"), std::string::npos);
   tmux("send-keys -t graph G S Enter Enter Enter Enter Enter Enter E");
   ASSERT_NE(wait_for("(Q)uit.").find("(Q)uit."), std::string::npos);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The graph is whole when two captures in a row agree.
+  std::string last, now;
+  for (int i = 0; i < 100 && (now = tmux("capture-pane -p -e -t graph")) != last; ++i) {
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   TerminalScreen shown = capture(80, 60);
   EXPECT_EQ(shown.text(0).substr(0, 25), "ZQ Y_scale : R Dual sinus");
   int lit_dots = 0, braille_cells = 0;
