@@ -29,6 +29,10 @@ struct Screen {
   int pixel_height;
   const Cell* text_layer;  // the same as cells in a graphics mode, else null
   const uint32_t* palette; // 16 entries 0x00BBGGRR, 6-bit components; null in text modes
+  // The user's cursor on a graphics screen (the cross-hair's hot spot or the mouse
+  // pointer), which a display that shows the raster coarsely marks.
+  bool marker_visible;
+  int marker_x, marker_y;
 };
 
 // How one text cell of a graphics screen shows its raster: the colour (palette
@@ -55,6 +59,9 @@ class Backend {
   // No key was there: wait briefly, or (headless) let a tick pass or end the run.
   virtual void wait_for_input(bool more_may_come, const Screen& screen) = 0;
   virtual void discard_typeahead() {}
+  // The mouse: whether the display has one, and turning its reports on or off.
+  virtual bool has_mouse() { return false; }
+  virtual void set_mouse_reporting(bool) {}
   virtual uint32_t ticks() = 0;
   virtual void sleep_ticks(uint32_t count) = 0;
   virtual DateTime now() = 0;
@@ -73,6 +80,10 @@ class Backend {
   // Text that console_write put on the page (a kept child output shows it too).
   virtual void console_text(const char* text) { (void)text; }
 };
+
+// Where the mouse is and which buttons are down (bit 0 left, bit 1 right, bit 2
+// middle), in pixels of the screen shown; a backend calls it for every report.
+void mouse_event(int x, int y, int buttons);
 
 // Spawns a child program and waits for it, ignoring interrupt and quit meanwhile;
 // `quiet` gives it /dev/null as standard input and output. Result as run_child.

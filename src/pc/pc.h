@@ -75,6 +75,11 @@ void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr
 // goes to the host's standard output instead.
 void console_write(const char* text);
 
+// The print-screen: writes the visible screen as a PNG picture (graphics at the
+// raster's size with its texts in the bitmap font, text modes in 8 x 16 cells).
+// False when the file cannot be written.
+bool save_screen_picture(const char* path);
+
 // Text rows the display can show at most (a terminal's height); 0: no limit.
 int display_text_rows();
 
@@ -107,6 +112,26 @@ void discard_typeahead();
 // Every key the backend delivers passes this tap first (the macro recorder).
 using KeyTap = void (*)(uint16_t key);
 void set_key_tap(KeyTap tap);
+
+// ---- Mouse (the driver of interrupt 0x33) -----------------------------------
+// Positions are pixels of the graphics screen (in a text mode, 8 per cell across
+// and down). The terminal reports the mouse (xterm's SGR reports), a key script
+// through <mouse X Y BUTTONS>.
+
+// True when the display has a mouse (before any reset).
+bool mouse_present();
+// Resets the driver: 2 (the buttons) when there is a mouse, else -1. The pointer
+// is hidden (visibility counter -1), the limits are the whole screen, and the
+// display starts to report the mouse.
+int mouse_reset();
+void mouse_show();   // the counter rises by 1 while below 0; at 0 the pointer shows
+void mouse_hide();
+// The position and the buttons down (bit 0 left, bit 1 right, bit 2 middle);
+// a button pressed and let go since the last read counts as down once.
+void mouse_read(int* x, int* y, int* buttons);
+void mouse_set_position(int x, int y);
+// Limits, each pair sent only when both values are not negative.
+void mouse_set_limits(int x_min, int x_max, int y_min, int y_max);
 
 // ---- Clock, date, speaker ---------------------------------------------------
 

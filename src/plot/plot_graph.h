@@ -59,12 +59,18 @@ void release_cursor();
 int track_cursor(int mode);
 // Zoom by two corners; 0 with a new window, 1 when cancelled.
 int zoom_window();
-// Prints the screen (a PPM file "zqhard%03d.ppm" in the working directory).
+// Prints the screen (a PNG picture "zqhard%03d.png" in the working directory).
 void hard_copy();
 // Asks for a number at the bottom row: 1 when a value was taken (or kept by an
 // empty line), -1 when cancelled with '/'.
 int ask_value(double& value, double lower, double upper, const char* name);
 // Reads a line of at most `max_length` characters into `buffer` (max_length + 1 bytes).
 void read_line(char* buffer, int max_length);
-// 1 when a mouse driver is installed: never here, the virtual PC has no mouse.
+// 1 when a mouse driver is installed: the display has a mouse.
 int probe_mouse();
+// Waits for a key (read into `key`) or a change of the mouse: its buttons, or
+// its position while a button is down (kButtons), or its position alone (kMoved).
+enum class MouseInput { kKey, kButtons, kMoved };
+MouseInput wait_for_key_or_mouse(uint16_t* key, int* x, int* y, int* buttons);
+// Follows the mouse until no button is down.
+void wait_for_buttons_up();

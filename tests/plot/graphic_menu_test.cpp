@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "pc/bitmap_font.h"
 #include "pc/graphics.h"
+#include "pc/png_file.h"
 #include "plot/plot_graph.h"
 #include "plot_fixture.h"
 
@@ -198,21 +200,105 @@ TEST_F(GraphicMenuTest, HardCopyWritesTheRasterInBlackAndWhite) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(plot_snapshots[1].palette[i], plot_snapshots[0].palette[i]) << i;
   EXPECT_EQ(plot_snapshots[0].palette[0], 0x00050A0Fu);
 
-  for (const char* name : {"zqhard000.ppm", "zqhard001.ppm"}) {
-    std::ifstream in(name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string header = "P6\n640 480\n255\n";
-    ASSERT_EQ(data.size(), header.size() + 640u * 480u * 3u);
-    EXPECT_EQ(data.substr(0, header.size()), header);
-    auto rgb = [&](int x, int y) { return data.substr(header.size() + (static_cast<size_t>(y) * 640 + x) * 3, 3); };
-    EXPECT_EQ(rgb(300, 365), std::string(3, '\xFF'));  // the bottom edge
-    EXPECT_EQ(rgb(300, 200), std::string(3, '\0'));
+  // The texts of the graph (its tick labels) are in the picture in the 8 x 16
+  // font, white on black, in the cells where they were placed; the menu rows
+  // were cleared for the print.
+  const PlotSnapshot& shown = plot_snapshots[0];
+  const pc::BitmapFont* font = pc::cp437_font(16);
+  ASSERT_NE(font, nullptr);
+  for (const char* name : {"zqhard000.png", "zqhard001.png"}) {
+    pc::Picture picture;
+    ASSERT_TRUE(pc::read_png(name, &picture)) << name;
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+    EXPECT_EQ(picture.at(300, 365), 0xFFFFFFu);  // the bottom edge
+    EXPECT_EQ(picture.at(300, 200), 0x000000u);
+    int text_cells = 0;
+    for (int r = 1; r <= 28; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        const uint8_t ch = shown.layer[static_cast<size_t>(r - 1) * 80 + (c - 1)].ch;
+        if (ch == 0) continue;
+        ++text_cells;
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(picture.at((c - 1) * 8 + x, (r - 1) * 16 + y), font->pixel(ch, x, y) ? 0xFFFFFFu : 0u)
+                << name << " cell " << r << "," << c;
+      }
+    EXPECT_GE(text_cells, 12 * 5);  // six labels of five characters on each axis at least
+    for (int y = 28 * 16; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) ASSERT_EQ(picture.at(x, y), 0u) << "menu rows at " << x << "," << y;
   }
-  EXPECT_FALSE(std::filesystem::exists("zqhard002.ppm"));
+  EXPECT_FALSE(std::filesystem::exists("zqhard002.png"));
 
   ASSERT_EQ(plot("HQ", nullptr, 0), 0);  // no printer: nothing
-  EXPECT_FALSE(std::filesystem::exists("zqhard002.ppm"));
+  EXPECT_FALSE(std::filesystem::exists("zqhard002.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// With a mouse (a key script's <mouse X Y B>), the cursor is the pointer held
+// to the plot rectangle: its readout follows every move, a click reads it, the
+// right button leaves; the arrows move it as well. Zoom takes two clicks.
+class MouseMenuTest : public GraphicMenuTest {
+ protected:
+  int plot_with_mouse(const std::string& keys) {
+    begin(keys);
+    EXPECT_EQ(pc::mouse_reset(), 2);
+    params.plot.has_mouse = 1;
+    return plot_graph(0, 1023, -1, 1, 0, 0);
+  }
+  void TearDown() override { params.plot.has_mouse = 0; }
+};
+
+TEST_F(MouseMenuTest, PointerReadoutFollowsTheMouseAndTheArrows) {
+  // The ticks let the program take each move before the snapshot key comes.
+  ASSERT_EQ(plot_with_mouse("C<F10><mouse 200 100 0><ticks 1><F10><mouse 5 470 0><ticks 1><F10><Right><F10>"
+                            "<mouse 300 250 1><mouse 300 250 0><ticks 1><F10><mouse 300 250 2><mouse 300 250 0>"
+                            "<ticks 1><F10>Q"),
+            0);
+  const ExpectedMapping m(0, 1023, -1, 1, 640, 480);
+  auto readout = [&](int x, int y) {
+    return formatted("Cursor X = %10.3lf,  Cursor Y = %10.3lf", m.wx(x), m.wy(y));
+  };
+  ASSERT_EQ(plot_snapshots.size(), 6u);
+  EXPECT_EQ(plot_snapshots[0].row(29).substr(0, 58), "Use the mouse, then <LeftButton>, or <RightButton> to Quit");
+  EXPECT_EQ(plot_snapshots[0].plot.sprite_offset_x, 0);
+  EXPECT_EQ(plot_snapshots[1].row(30).substr(0, 45), readout(200, 100));
+  // Outside the plot rectangle the pointer stays on its edge.
+  EXPECT_EQ(plot_snapshots[2].row(30).substr(0, 45), readout(m.px(0), m.py(-1)));
+  EXPECT_EQ(plot_snapshots[3].row(30).substr(0, 45), readout(m.px(0) + 1, m.py(-1)));
+  EXPECT_EQ(plot_snapshots[4].row(30).substr(0, 45), readout(300, 250));
+  EXPECT_EQ(plot_snapshots[4].plot.hot_spot_x, 300);
+  EXPECT_EQ(plot_snapshots[4].plot.hot_spot_y, 250);
+  // The right button left the cursor: the menu is back.
+  EXPECT_EQ(plot_snapshots[5].row(29).substr(0, 33), "Select interactive graphic menu :");
+  // The pointer is the marker of the screen only while it shows.
+  EXPECT_FALSE(pc::g_marker(nullptr, nullptr));
+}
+
+TEST_F(MouseMenuTest, ZoomTakesTwoClicksAndMarksTheFirstCorner) {
+  const ExpectedMapping m(0, 1023, -1, 1, 640, 480);
+  const int x1 = m.px(100), y1 = m.py(-0.5), x2 = m.px(600), y2 = m.py(0.5);
+  const std::string keys = "Z<mouse " + std::to_string(x1) + " " + std::to_string(y1) + " 1><mouse " +
+                           std::to_string(x1) + " " + std::to_string(y1) + " 0><ticks 1><F10><mouse " + std::to_string(x2) +
+                           " " + std::to_string(y2) + " 1><mouse " + std::to_string(x2) + " " + std::to_string(y2) +
+                           " 0><ticks 1>Q";
+  ASSERT_EQ(plot_with_mouse(keys), 0);
+  ASSERT_EQ(plot_snapshots.size(), 1u);
+  const PlotSnapshot& s = plot_snapshots[0];
+  EXPECT_EQ(s.row(29).substr(0, 39), "Place cursor to the upper right corner.");
+  EXPECT_EQ(s.row(30).substr(0, 50), "Move the mouse ,then <LeftButton> or <RightButton>");
+  for (int d = -8; d <= 8; ++d) {
+    EXPECT_EQ(s.pixel(x1 + d, y1), 1) << d;
+    EXPECT_EQ(s.pixel(x1, y1 + d), 1) << d;
+  }
+  ASSERT_EQ(drawn_windows.size(), 2u);
+  EXPECT_NEAR(drawn_windows[1].x_min, m.wx(x1), 1e-9);
+  EXPECT_NEAR(drawn_windows[1].y_min, m.wy(y1), 1e-9);
+  EXPECT_NEAR(drawn_windows[1].x_max, m.wx(x2), 1e-9);
+  EXPECT_NEAR(drawn_windows[1].y_max, m.wy(y2), 1e-9);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The terminal backend: the visible text page drawn through ncurses with a shadow
-// of the last cells shown, so that only changed cells are touched; the hardware
-// cursor; keys through the key decoder; the tick clock, the bell; and the
-// terminal given back at every exit; a command's output kept on the terminal's
-// own screen until a key is typed. Rows and columns are 0-based, the page's
+// of the last cells shown, so that only changed cells are touched; graphics
+// screens through the graph presenter; the hardware cursor; keys and mouse
+// reports through the key decoder; the tick clock, the bell; the terminal
+// given back at every exit; and a command's output kept on the terminal's own
+// screen until a key is typed. Rows and columns are 0-based, the page's
 // cell (r, c) at the terminal's line r, column c.
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,12 +20,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/codepage.h"
 #include "pc/terminal/cell_style.h"
+#include "pc/terminal/graph_presenter.h"
+#include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/terminal_backend.h"
 #include "pc/terminal/terminal_clock.h"
@@ -35,6 +41,9 @@ namespace {
 
 constexpr int kInputWaitMs = 55;   // about one tick
 constexpr int kEscapeWaitMs = 25;  // a lone Esc is the Esc key after this
+// Mouse reports of every motion and button, in the SGR form (xterm modes 1003, 1006).
+constexpr const char* kMouseOn = "\x1B[?1003h\x1B[?1006h";
+constexpr const char* kMouseOff = "\x1B[?1006l\x1B[?1003l";
 
 // Bytes from ncurses' input queue; with keypad mode off ncurses hands over the
 // terminal's bytes as they come, and reports a size change as KEY_RESIZE.
@@ -169,6 +178,21 @@ class TerminalBackend final : public Backend {
 
   bool is_terminal() const override { return true; }
 
+  // A terminal whose description names mouse reports (kmous) has a mouse.
+  bool has_mouse() override {
+    if (!ensure_started()) return false;
+    return !capability("kmous").empty();
+  }
+
+  void set_mouse_reporting(bool on) override {
+    mouse_reporting_ = on;
+    if (running()) write_raw(on ? kMouseOn : kMouseOff);
+    if (armed_) {
+      std::string reset = reset_sequence();
+      update_terminal_restore(reset.data(), reset.size());
+    }
+  }
+
   void present(const Screen& screen) override {
     if (!screen.display_ready || !ensure_started()) return;
     remember(screen);
@@ -182,6 +206,10 @@ class TerminalBackend final : public Backend {
       if (event.kind == KeyEvent::kNone) return false;
       if (event.kind == KeyEvent::kResize) {
         on_resize();
+        continue;
+      }
+      if (event.kind == KeyEvent::kMouse) {
+        report_mouse(event);
         continue;
       }
       // A key typed on the request to enlarge the terminal would act on a
@@ -252,6 +280,7 @@ class TerminalBackend final : public Backend {
     if (!running()) return spawn_and_wait(path, argv, false);
     end_child_output();
     def_prog_mode();
+    if (mouse_reporting_) write_raw(kMouseOff);
     if (cursor_visibility_ != 1) curs_set(1);
     send_capability("rmkx");
     endwin();
@@ -318,6 +347,8 @@ class TerminalBackend final : public Backend {
       reset_shell_mode();
       child_output_shown_ = false;
     } else if (running()) {
+      if (mouse_reporting_) write_raw(kMouseOff);
+      if (in_graphics_ && presenter_ && presenter_->choice().kind == GraphicsKind::kKitty) write_raw("\x1B_Ga=d\x1B\\");
       if (cursor_visibility_ != 1) curs_set(1);  // curs_set flushes what ncurses holds
       send_capability("rmkx");
       endwin();
@@ -356,6 +387,7 @@ class TerminalBackend final : public Backend {
 
   // After a child: the workbench's screen drawn again in full.
   void take_screen_back() {
+    if (mouse_reporting_) write_raw(kMouseOn);
     cursor_visibility_ = -1;  // unknown after the child: set again at the next draw
     shadow_valid_ = false;
     clearok(curscr, TRUE);
@@ -413,6 +445,8 @@ class TerminalBackend final : public Backend {
       wchar_t w = wchar_t(cp437_to_unicode(uint8_t(c)));
       glyphs_[c] = utf8_ && wcwidth(w) == 1 ? w : ascii_look_alike(uint8_t(c));
     }
+    choose_graphics_mode();
+    if (mouse_reporting_) write_raw(kMouseOn);
     decoder_.emplace(&source_, utf8_, kEscapeWaitMs);
     for (const TerminfoKey& k : kTerminfoKeys) {
       std::string bytes = capability(k.capability);
@@ -432,6 +466,49 @@ class TerminalBackend final : public Backend {
     return true;
   }
 
+  // Images, symbols and colours for graphics screens: forced by CORVANE_GRAPHICS,
+  // or what the terminal database knows, or sixels when the terminal's device
+  // attributes list them.
+  void choose_graphics_mode() {
+    const char* forced = std::getenv("CORVANE_GRAPHICS");
+    TerminalTraits traits = detect_terminal_traits(utf8_, has_colors() ? COLORS : 0);
+    bool sixel = false;
+    if (should_ask_device_attributes(forced, traits)) sixel = da1_reports_sixel(ask_device_attributes());
+    choice_ = choose_graphics(forced, traits, sixel);
+  }
+
+  // Sends DA1 and reads the reply (at most 300 ms); bytes typed meanwhile are
+  // kept for the key decoder.
+  std::string ask_device_attributes() {
+    write_raw("\x1B[c");
+    std::string reply, other;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int byte = source_.get(20);
+      if (byte == kNoInput) continue;
+      if (byte < 0) break;
+      const bool in_reply = !reply.empty() || byte == 0x1B;
+      if (!in_reply) {
+        other += char(byte);
+        continue;
+      }
+      reply += char(byte);
+      if (reply.size() >= 2 && reply[1] != '[') {
+        other += reply;
+        reply.clear();
+        continue;
+      }
+      if (reply.size() >= 3 && reply[2] != '?') {
+        other += reply;
+        reply.clear();
+        continue;
+      }
+      if (byte == 'c') break;
+    }
+    for (size_t i = other.size(); i-- > 0;) source_.unget(uint8_t(other[i]));
+    return reply;
+  }
+
   // What endwin would send, ready for a signal handler: normal colours and
   // attributes, the cursor on the bottom line and shown, the normal screen back.
   std::string reset_sequence() const {
@@ -439,25 +516,28 @@ class TerminalBackend final : public Backend {
     const char* move = tigetstr("cup");
     if (move && move != reinterpret_cast<const char*>(-1)) bytes += capability_text(tiparm(move, LINES - 1, 0));
     bytes += capability("rmkx") + capability("cnorm") + capability("rmcup");
+    if (mouse_reporting_) bytes = kMouseOff + bytes;
     return bytes;
   }
 
   void remember(const Screen& screen) {
     size_t count = size_t(screen.columns) * size_t(screen.rows);
-    if (screen.pixels) {
-      // A graphics screen: its raster in half blocks with the text layer over it.
-      last_cells_.resize(count);
-      for (int r = 0; r < screen.rows; ++r)
-        for (int c = 0; c < screen.columns; ++c)
-          last_cells_[size_t(r) * size_t(screen.columns) + size_t(c)] = shown_graphics_cell(screen, r, c);
-    } else {
-      last_cells_.assign(screen.cells, screen.cells + count);
-    }
+    last_cells_.assign(screen.cells, screen.cells + count);
     last_ = screen;
     last_.cells = last_cells_.data();
-    last_.pixels = nullptr;  // drawn from the cells made above; the raster may go away
-    last_.text_layer = nullptr;
-    last_.palette = nullptr;
+    if (screen.pixels) {
+      // A graphics screen: its raster, text layer and palette are kept, since
+      // the raster may go away before the next draw.
+      last_pixels_.assign(screen.pixels, screen.pixels + size_t(screen.pixel_width) * size_t(screen.pixel_height));
+      std::memcpy(last_palette_, screen.palette, sizeof last_palette_);
+      last_.pixels = last_pixels_.data();
+      last_.palette = last_palette_;
+      last_.text_layer = last_.cells;
+    } else {
+      last_.pixels = nullptr;
+      last_.text_layer = nullptr;
+      last_.palette = nullptr;
+    }
     have_last_ = true;
   }
 
@@ -492,6 +572,11 @@ class TerminalBackend final : public Backend {
 
   void draw() {
     if (!have_last_) return;
+    if (last_.pixels) {
+      draw_graphics();
+      return;
+    }
+    if (in_graphics_) leave_graphics();
     const int rows = last_.rows, columns = last_.columns;
     if (LINES < rows || COLS < columns) {
       show_too_small();
@@ -520,6 +605,69 @@ class TerminalBackend final : public Backend {
     place_cursor();
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  // A graphics screen is written by the graph presenter behind ncurses' back:
+  // ncurses keeps a blank screen meanwhile and redraws everything after.
+  void draw_graphics() {
+    if (!presenter_) presenter_.emplace(choice_, glyphs_, utf8_);
+    if (!layout_graph(last_, COLS, LINES).fits) {
+      show_too_small();
+      in_graphics_ = false;
+      return;
+    }
+    if (!in_graphics_ || too_small_shown_) {
+      too_small_shown_ = false;
+      werase(stdscr);
+      set_cursor_visibility(0);
+      leaveok(stdscr, TRUE);
+      clearok(curscr, TRUE);
+      wnoutrefresh(stdscr);
+      doupdate();
+      presenter_->invalidate();
+      in_graphics_ = true;
+      shadow_valid_ = false;
+    }
+    set_image_cell_size();
+    std::string bytes = presenter_->update(last_, COLS, LINES);
+    if (!bytes.empty()) write_raw("\x1B" "7" + bytes + "\x1B" "8");
+  }
+
+  void leave_graphics() {
+    in_graphics_ = false;
+    shadow_valid_ = false;
+    if (presenter_ && presenter_->choice().kind == GraphicsKind::kKitty) write_raw("\x1B_Ga=d\x1B\\");
+    clearok(curscr, TRUE);
+  }
+
+  // The cell size in pixels, for sixels drawn at the terminal's own resolution.
+  void set_image_cell_size() {
+    winsize size{};
+    if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 &&
+        size.ws_ypixel > 0)
+      presenter_->set_cell_pixels(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+  }
+
+  // A mouse report: its cell as a pixel of the screen shown.
+  void report_mouse(const KeyEvent& event) {
+    int x = event.column * 8, y = event.row * 8;
+    if (in_graphics_ && presenter_) {
+      const GraphLayout& l = presenter_->layout();
+      l.pixel_of_cell(std::min(event.row, l.rows - 1), std::min(event.column, l.columns - 1), &x, &y);
+    }
+    mouse_event(x, y, event.buttons);
+  }
+
+  void write_raw(const std::string& bytes) {
+    std::fflush(options_.out);
+    int fd = fileno(options_.out);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
   }
 
   void place_cursor() {
@@ -567,6 +715,7 @@ class TerminalBackend final : public Backend {
   void on_resize() {
     too_small_shown_ = false;
     shadow_valid_ = false;
+    if (in_graphics_) leave_graphics();  // cleared, then drawn again at the new size
     clearok(curscr, TRUE);
     if (armed_) {
       std::string reset = reset_sequence();
@@ -592,7 +741,13 @@ class TerminalBackend final : public Backend {
 
   Screen last_{};
   std::vector<Cell> last_cells_;
+  std::vector<uint8_t> last_pixels_;
+  uint32_t last_palette_[16] = {};
   bool have_last_ = false;
+  GraphicsChoice choice_;
+  std::optional<GraphPresenter> presenter_;
+  bool in_graphics_ = false;
+  bool mouse_reporting_ = false;
   std::vector<Cell> shadow_;
   bool shadow_valid_ = false;
   int shadow_rows_ = 0;
