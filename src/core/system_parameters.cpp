@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -125,14 +126,34 @@ void sanitize_parameters(SystemParameters& p) {
     path[19] = '\0';  // a path without terminator is cut to 19 characters
 }
 
+static bool is_regular_file(const char* path) {
+  struct stat status;
+  return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool read_parameters_file(const char* path, SystemParameters& p) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
+  // Only a regular file (or a link to one) is a settings file: a directory
+  // would read as an all-zero record, a FIFO would wait for ever. O_NONBLOCK
+  // keeps an open from waiting should the name change in between.
+  if (!is_regular_file(path)) return false;
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   std::memset(&p, 0, sizeof p);
   // A short file loads what it holds; the rest keeps its zero start value.
-  size_t got = std::fread(&p, 1, sizeof p, f);
-  (void)got;
-  std::fclose(f);
+  char* bytes = reinterpret_cast<char*>(&p);
+  size_t done = 0;
+  while (done < sizeof p) {
+    const ssize_t n = ::read(fd, bytes + done, sizeof p - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
   return true;
 }
 
@@ -168,8 +189,11 @@ bool write_parameters_file(const char* path, const SystemParameters& p) {
 void load_parameters() {
   if (!read_parameters_file(kSettingsFileName, params)) {
     clear_screen();
-    report_error(22, "File 'SYSPAR.FFT' not found !", "Execution not possible !",
-                 " Running session aborted !");
+    // A name that exists but is no regular file is left as it is.
+    struct stat status;
+    const bool exists = ::stat(kSettingsFileName, &status) == 0;
+    report_error(22, exists ? "File 'SYSPAR.FFT' is not a regular file !" : "File 'SYSPAR.FFT' not found !",
+                 "Execution not possible !", " Running session aborted !");
     con_print("\nYou quit now ZQ . Bye !");
     pc::exit_program(1);
   }
