@@ -2,6 +2,7 @@
 #include <cfenv>
 
 #include "analysis/convolution.h"
+#include "automation/error_box.h"
 #include "automation/macro.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
@@ -25,6 +26,7 @@ void reset_workbench() {
   reset_label_buffer();
   reset_sigma_memory();
   reset_macros();
+  reset_error_log_notice();
   k_set_safe_point(check_floating_point);
   std::feclearexcept(FE_ALL_EXCEPT);
 }

@@ -188,12 +188,10 @@ bool write_parameters_file(const char* path, const SystemParameters& p) {
 
 void load_parameters() {
   if (!read_parameters_file(kSettingsFileName, params)) {
+    // Also a name that is no regular file: it is left as it is.
     clear_screen();
-    // A name that exists but is no regular file is left as it is.
-    struct stat status;
-    const bool exists = ::stat(kSettingsFileName, &status) == 0;
-    report_error(22, exists ? "File 'SYSPAR.FFT' is not a regular file !" : "File 'SYSPAR.FFT' not found !",
-                 "Execution not possible !", " Running session aborted !");
+    report_error(22, "File 'SYSPAR.FFT' not found !", "Execution not possible !",
+                 " Running session aborted !");
     con_print("\nYou quit now ZQ . Bye !");
     pc::exit_program(1);
   }
