@@ -14,6 +14,7 @@
 #include "core/session.h"
 #include "core/startup.h"
 #include "core/system_parameters.h"
+#include "core/user_task_blocks.h"
 #include "core/workbench.h"
 #include "pc/pc.h"
 #include "plot/colour_setup.h"
@@ -84,6 +85,7 @@ int run_workbench(int argc, char** argv) {
   d_change(17, 17);  // titles left-aligned
   d_change(16, 112); // title attribute 0x70
   load_parameters();
+  remove_stale_task_blocks();
   if (params.window_scheme >= 0) d_setscheme(params.window_scheme);
   session.hooks_installed = 1;
   install_macro_clock_hook();
