@@ -110,14 +110,22 @@ class Soak {
         case State::kHelpQuestion: key = "N"; break;
         case State::kSubmenu: key = "Space"; break;
         case State::kCommandMode: press("SME", true); key = "Enter"; break;
-        case State::kTooSmall: pane_.resize(80, 25); key = ""; break;
+        case State::kTooSmall: key = ""; break;
         default: {
           // A dialog: Esc leaves it; when Esc changes nothing, try the other answers.
           static const char* const kTries[] = {"Escape", "Enter", "A", "Space", "Q", "N"};
           key = kTries[unanswered % 6];
         }
       }
-      const std::string after = key.empty() ? screen() : press(key);
+      std::string after;
+      if (key.empty()) {
+        // The program redraws once it reads the terminal again (within a tick).
+        resize(80, 25);
+        TmuxPane::wait_until([&] { return screen() != shown; }, 3);
+        after = screen();
+      } else {
+        after = press(key);
+      }
       unanswered = after == shown ? unanswered + 1 : 0;
       if (unanswered >= 12) {
         *why = "twelve keys changed nothing";
@@ -133,8 +141,9 @@ class Soak {
     switch (entry) {
       case 'D': {  // a child command whose output is shown until a key
         press("D");
-        const std::string marker = "soak-child-" + std::to_string(number);
-        press("echo " + marker + "; echo " + marker + " >>children.log", true);
+        // Short enough for the command field (52 characters) at every number.
+        const std::string marker = "child-" + std::to_string(number);
+        press("echo " + marker + " >>children.log; echo " + marker, true);
         press("Enter");
         return;
       }
@@ -178,18 +187,21 @@ class Soak {
     return entry;
   }
 
+  void resize(int columns, int rows) {
+    pane_.resize(columns, rows);
+    keys_file_ << "resize " << columns << "x" << rows << "\n";
+  }
   void maybe_resize() {
     static const int kSizes[][2] = {{100, 30}, {70, 20}, {80, 25}, {132, 43}, {79, 25}};
     const auto& size = kSizes[pick(5)];
-    pane_.resize(size[0], size[1]);
-    keys_file_ << "resize " << size[0] << "x" << size[1] << "\n";
+    resize(size[0], size[1]);
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   int children_seen() const {
     std::istringstream log(read_file(dir_ + "/children.log"));
     int count = 0;
-    for (std::string line; std::getline(log, line);) count += line.rfind("soak-child-", 0) == 0;
+    for (std::string line; std::getline(log, line);) count += line.rfind("child-", 0) == 0;
     return count;
   }
   std::string keys_written() const { return keys_file_.str(); }
@@ -243,7 +255,7 @@ TEST(TerminalSoak, RandomKeysThroughEveryMenuNeverCrashHangOrLeaveTheTerminalRaw
   while (std::chrono::steady_clock::now() < end) {
     if (soak.pick(8) == 0) soak.maybe_resize();
     soak.visit(soak.next_entry(), visits++);
-    pane.resize(80, 25);
+    soak.resize(80, 25);
     answering = soak.back_to_main_menu(&why);
     if (!answering) break;
   }
@@ -262,7 +274,7 @@ TEST(TerminalSoak, RandomKeysThroughEveryMenuNeverCrashHangOrLeaveTheTerminalRaw
   const std::string before = read_file(dir + "/stty.before"), after = read_file(dir + "/stty.after");
   EXPECT_NE(after.find(" icanon "), std::string::npos) << after;
   EXPECT_EQ(modes_of(after), modes_of(before));
-  std::filesystem::remove_all(dir);
+  if (!HasFailure()) std::filesystem::remove_all(dir);  // kept to look into otherwise
 }
 
 }  // namespace
