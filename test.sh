@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then builds everything with
+# clang and runs each fuzz target for a few seconds.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libgtest-dev tmux xterm xvfb x11-apps xdotool libsndfile1-dev python3-numpy python3-scipy
+"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libgtest-dev tmux xterm xvfb x11-apps xdotool libsndfile1-dev python3-numpy python3-scipy \
+  clang libclang-rt-14-dev
 jobs="$(nproc)"
 for variant in plain sanitize; do
   dir="$here/build-tests-$variant"
@@ -14,4 +16,12 @@ for variant in plain sanitize; do
   echo "== $variant tests"
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
 done
+# Clang builds the whole tree too, instrumented for fuzzing; then each fuzz
+# target runs briefly over its seeds and regressions (./fuzz.sh runs them longer).
+dir="$here/build-tests-clang"
+echo "== clang build with the fuzz targets"
+CXX=clang++ cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_FUZZ=ON >/dev/null
+cmake --build "$dir" -j"$jobs"
+echo "== fuzz targets"
+CORVANE_FUZZ_BUILD="$dir" "$here/fuzz.sh" 5
 echo "All tests passed."

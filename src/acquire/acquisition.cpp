@@ -228,7 +228,9 @@ void acquisition_setup() {
   static const char* const kText[] = {
       "   Window     Source",    " 0 None",
       " 1 Hanning    Channel A", " 2 Hamming    Channel B",
-      " 3 Bartlett   Channel A\xF1" "B", " 4 Blackmann  Temp    1",
+      // A, code page 437's plus-minus sign, B: an octal escape ends after three
+      // digits, where a hex one would take the B in.
+      " 3 Bartlett   Channel A\361B", " 4 Blackmann  Temp    1",
       " 5            Temp    2", " 6            Temp    3",
       " 7            Memory  4", " 8            Memory  5",
       " 9            Memory  6", "10            Memory  7",

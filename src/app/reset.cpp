@@ -3,6 +3,7 @@
 
 #include "analysis/convolution.h"
 #include "app/workbench.h"
+#include "automation/error_box.h"
 #include "automation/floating_point.h"
 #include "automation/macro.h"
 #include "core/session.h"
@@ -26,6 +27,7 @@ void reset_workbench() {
   reset_label_buffer();
   reset_sigma_memory();
   reset_macros();
+  reset_error_log_notice();
   k_set_safe_point(check_floating_point);
   std::feclearexcept(FE_ALL_EXCEPT);
 }

@@ -9,6 +9,7 @@
 #include "app/main_menu.h"
 #include "app/options.h"
 #include "app/startup.h"
+#include "app/user_task_blocks.h"
 #include "app/workbench.h"
 #include "automation/error_box.h"
 #include "automation/floating_point.h"
@@ -107,6 +108,7 @@ int run_workbench(int argc, char** argv) {
   d_change(17, 17);  // titles left-aligned
   d_change(16, 112); // title attribute 0x70
   load_parameters();
+  remove_stale_task_blocks();
   if (params.window_scheme >= 0) d_setscheme(params.window_scheme);
   session.hooks_installed = 1;
   install_macro_clock_hook();

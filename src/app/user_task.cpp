@@ -33,17 +33,24 @@ void list_user_tasks() {
 }
 
 void run_task(const std::string& program) {
+  // While the shared objects exist, a SIGTERM or SIGHUP ends the task, then the
+  // objects are removed, then the workbench ends by the signal.
+  pc::hold_termination();
   TaskBlocks blocks;
   if (!share_task_blocks(blocks)) {
-    report_start_failure(errno);
+    const int error = errno;
+    pc::release_termination();
+    report_start_failure(error);
     return;
   }
   const char* argv[] = {program.c_str(), blocks.names[0], blocks.names[1], blocks.names[2],
                         blocks.names[3], nullptr};
   const int status = pc::run_program(program.c_str(), argv);
   const int error = errno;
-  if (status >= 0) take_back_task_blocks(blocks);
+  const bool ending = pc::termination_pending();
+  if (status >= 0 && !ending) take_back_task_blocks(blocks);
   release_task_blocks(blocks);
+  pc::release_termination();
   if (status < 0) report_start_failure(error);
 }
 

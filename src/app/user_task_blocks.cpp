@@ -2,13 +2,16 @@
 // a name made of the workbench's process id, mapped while the task runs.
 #include "app/user_task_blocks.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/session.h"
 #include "core/system_parameters.h"
@@ -90,4 +93,37 @@ void release_task_blocks(TaskBlocks& blocks) {
     blocks.maps[i] = nullptr;
     blocks.names[i][0] = '\0';
   }
+}
+
+namespace {
+
+// The process id of an object named "corvane-<pid>-<block>", or 0 for any other name.
+long owner_of(const char* name) {
+  constexpr const char* kPrefix = "corvane-";
+  const size_t prefix = std::strlen(kPrefix);
+  if (std::strncmp(name, kPrefix, prefix) != 0) return 0;
+  long pid = 0;
+  const char* p = name + prefix;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    pid = pid * 10 + (*p - '0');
+    if (pid > 0x7FFFFFFF) return 0;
+  }
+  return p > name + prefix && *p == '-' ? pid : 0;
+}
+
+}  // namespace
+
+int remove_stale_task_blocks(const char* directory) {
+  DIR* dir = opendir(directory);
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = readdir(dir)) {
+    const long pid = owner_of(entry->d_name);
+    if (pid <= 0 || pid == static_cast<long>(getpid())) continue;
+    // A process that exists (even one we may not signal) keeps its objects.
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (shm_unlink(("/" + std::string(entry->d_name)).c_str()) == 0) ++removed;
+  }
+  closedir(dir);
+  return removed;
 }

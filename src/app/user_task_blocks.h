@@ -22,3 +22,8 @@ bool share_task_blocks(TaskBlocks& blocks);
 void take_back_task_blocks(const TaskBlocks& blocks);
 // Unmaps and unlinks the objects.
 void release_task_blocks(TaskBlocks& blocks);
+
+// Removes the objects "corvane-<pid>-*" that a workbench which no longer runs
+// left behind (it was killed during a task); those of living processes stay.
+// `directory` is where the system keeps the objects. Returns how many went.
+int remove_stale_task_blocks(const char* directory = "/dev/shm");

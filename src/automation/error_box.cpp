@@ -16,6 +16,24 @@ ErrorBoxHooks error_box_hooks;
 
 namespace {
 
+// Whether the box has said that the log cannot be written; it says so once.
+bool log_loss_told = false;
+
+// Appends the report to the log; false when the record is lost (the log cannot
+// be opened, written or closed: a read-only directory, a full disk, a file-size
+// limit).
+bool append_to_log(int number, const char* const* lines, int count) {
+  std::FILE* log = std::fopen(kErrorLogName, "a");
+  if (!log) return false;
+  pc::DateTime t = pc::now();
+  std::fprintf(log, "\nERROR  #%03d occured at %02d/%02d/%02d", number, t.month, t.day, t.year % 100);
+  std::fprintf(log, " %02d:%02d:%02d", t.hour, t.minute, t.second);
+  for (int i = 0; i < count; ++i) std::fprintf(log, "\n%s", lines[i]);
+  std::fputc('\n', log);
+  const bool written = std::fflush(log) == 0 && !std::ferror(log);
+  return std::fclose(log) == 0 && written;
+}
+
 // The box's last interior row is free: the help viewer's reason for not
 // opening goes there, so that the frame, the code and the lines stay whole.
 struct OpenBox {
@@ -57,15 +75,22 @@ void end_strict_run(int number, const char* const* lines, int count) {
 
 }  // namespace
 
+void reset_error_log_notice() { log_loss_told = false; }
+
 void report_error(int number, const char* line1, const char* line2, const char* line3) {
-  const char* lines[3] = {line1, line2, line3};
+  const char* lines[4] = {line1, line2, line3, nullptr};
   int count = 0;
   while (count < 3 && lines[count]) ++count;
 
   // No recorded key may acknowledge the box.
   if (error_box_hooks.stop_macro) error_box_hooks.stop_macro();
 
-  std::FILE* log = std::fopen(kErrorLogName, "a");
+  // The first record lost is told in its own box, as one more line.
+  if (!append_to_log(number, lines, count) && !log_loss_told) {
+    log_loss_told = true;
+    lines[count++] = kLogLostLine;
+  }
+
   WindowHandle box = w_open(1, 21 - count, 78, 3 + count);
   if (box != kNoWindow) {
     w_umessage(box, " Error ");
@@ -73,20 +98,8 @@ void report_error(int number, const char* line1, const char* line2, const char* 
     w_printf(box, " Code : #%-d", number);
   }
   con_print("\a");
-  if (log) {
-    pc::DateTime t = pc::now();
-    std::fprintf(log, "\nERROR  #%03d occured at %02d/%02d/%02d", number, t.month, t.day,
-                 t.year % 100);
-    std::fprintf(log, " %02d:%02d:%02d", t.hour, t.minute, t.second);
-  }
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count; ++i)
     if (box != kNoWindow) w_printf(box, "\n %s", lines[i]);
-    if (log) std::fprintf(log, "\n%s", lines[i]);
-  }
-  if (log) {
-    std::fputc('\n', log);
-    std::fclose(log);
-  }
   if (box != kNoWindow) w_lmessage(box, " (A)cknowledge  or  (H)elp ");
   if (strict_run()) {
     // The box stays open: the run ends now, its last dump showing it.

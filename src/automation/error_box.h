@@ -6,8 +6,13 @@
 
 constexpr const char* kErrorLogName = "zqerror.log";
 
+// The line the first box whose log record is lost adds, once per run.
+constexpr const char* kLogLostLine = "zqerror.log cannot be written: this error is not recorded !";
+
 // Shows error `number` with its lines and returns once the user acknowledged it.
-// Never ends the program; a playing macro is stopped first.
+// Never ends the program; a playing macro is stopped first. The report is
+// appended to "zqerror.log"; when that fails, the first such box of the run
+// says so in a line of its own.
 void report_error(int number, const char* line1, const char* line2 = nullptr,
                   const char* line3 = nullptr);
 
@@ -18,3 +23,6 @@ struct ErrorBoxHooks {
   void (*open_help)(const char* topic, HelpFailureNotice notice, void* context) = nullptr;
 };
 extern ErrorBoxHooks error_box_hooks;
+
+// A fresh run: the next lost record is told again (tests, batch runs).
+void reset_error_log_notice();

@@ -3,6 +3,11 @@
 // its link, with its permissions, atomically where its directory allows).
 #include "core/system_parameters.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -120,14 +125,34 @@ void sanitize_parameters(SystemParameters& p) {
     path[19] = '\0';  // a path without terminator is cut to 19 characters
 }
 
+static bool is_regular_file(const char* path) {
+  struct stat status;
+  return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool read_parameters_file(const char* path, SystemParameters& p) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
+  // Only a regular file (or a link to one) is a settings file: a directory
+  // would read as an all-zero record, a FIFO would wait for ever. O_NONBLOCK
+  // keeps an open from waiting should the name change in between.
+  if (!is_regular_file(path)) return false;
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   std::memset(&p, 0, sizeof p);
   // A short file loads what it holds; the rest keeps its zero start value.
-  size_t got = std::fread(&p, 1, sizeof p, f);
-  (void)got;
-  std::fclose(f);
+  char* bytes = reinterpret_cast<char*>(&p);
+  size_t done = 0;
+  while (done < sizeof p) {
+    const ssize_t n = ::read(fd, bytes + done, sizeof p - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
   return true;
 }
 

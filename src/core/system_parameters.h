@@ -163,7 +163,9 @@ void default_palette(int set);
 void sanitize_parameters(SystemParameters& p);
 
 // Reads "SYSPAR.FFT" from the current directory; a short file loads what it
-// holds over a zeroed record. Returns false when the file cannot be opened.
+// holds over a zeroed record. Returns false, the record untouched, when the file
+// cannot be opened or is not a regular file (a directory, a FIFO, a device);
+// symbolic links are followed.
 bool read_parameters_file(const char* path, SystemParameters& p);
 // Writes the record as pc::save_file saves a file (through a link, keeping the
 // permissions, atomically where the directory allows); false on any failure,

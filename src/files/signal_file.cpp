@@ -83,14 +83,23 @@ std::string encode_ascii(const MemoryDescriptor& d, const double* re, const doub
   return out;
 }
 
-// Reads one line up to its line feed; false when the file ends before one.
-bool read_line(FILE* f, std::string& line) {
+// A header line is read up to its line feed and never beyond this bound: a
+// file whose line goes on further is no signal file, whatever its size.
+constexpr size_t kHeaderLineLimit = 4096;
+
+enum class LineRead { complete, file_ended, too_long };
+
+// Reads one header line up to its line feed (at most `limit` bytes, the line
+// feed included); `file_ended` when the file ends before one. The first line
+// has given its domain and form letter already: two bytes less are left.
+LineRead read_line(FILE* f, std::string& line, size_t limit = kHeaderLineLimit) {
   line.clear();
   for (int c = std::getc(f); c != EOF; c = std::getc(f)) {
-    if (c == '\n') return true;
+    if (c == '\n') return LineRead::complete;
+    if (line.size() + 1 >= limit) return LineRead::too_long;
     line.push_back(static_cast<char>(c));
   }
-  return false;
+  return LineRead::file_ended;
 }
 
 // The rest of the file, at most 1 MiB: far more than 1024 point lines need, so a
@@ -163,7 +172,7 @@ int read_doubles(FILE* f, double* out, int n) {
 
 int read_binary(FILE* f, char domain, SignalMemory& target) {
   std::string description;
-  if (!read_line(f, description)) return kSignalRefused;
+  if (read_line(f, description, kHeaderLineLimit - 2) != LineRead::complete) return kSignalRefused;
   unsigned char count[2];
   if (std::fread(count, 1, 2, f) != 2) return kSignalRefused;
   int n = static_cast<int16_t>(static_cast<uint16_t>(count[0] | (count[1] << 8)));
@@ -175,12 +184,14 @@ int read_binary(FILE* f, char domain, SignalMemory& target) {
 
 int read_ascii(FILE* f, char domain, SignalMemory& target) {
   std::string line;
-  if (!read_line(f, line)) return kSignalRefused;  // rest of the first line
-  bool more = read_line(f, line);
+  if (read_line(f, line, kHeaderLineLimit - 2) != LineRead::complete) return kSignalRefused;
+  const LineRead count_line = read_line(f, line);
   long n = 0;
-  if (!parse_count(line, &n) || !count_in_range(n)) return kSignalRefused;
+  if (count_line == LineRead::too_long || !parse_count(line, &n) || !count_in_range(n))
+    return kSignalRefused;
   std::string description;
-  if (more) read_line(f, description);
+  if (count_line == LineRead::complete && read_line(f, description) == LineRead::too_long)
+    return kSignalRefused;
   strip_carriage_return(description);
   strip_leading_blanks(description);
   set_header(target, domain, description, static_cast<int>(n));

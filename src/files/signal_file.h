@@ -20,7 +20,9 @@ int write_signal_file(const char* path, SignalFormat format, const MemoryDescrip
 enum : int {
   kSignalLoaded = 0,
   kSignalNotOpened = -1,  // the file cannot be opened
-  kSignalRefused = -2,    // incomplete header or a count outside 0..1024: memory untouched
+  // An incomplete header, a header line of more than 4 KiB (its line feed
+  // included) or a count outside 0..1024: the memory is untouched.
+  kSignalRefused = -2,
 };
 
 // Reads a file of either form ('A' as second byte: ASCII; any other: binary) into

@@ -3,6 +3,7 @@
 // row r, column c is pages[n][r * kTextColumns + c].
 #include "pc/pc.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,6 +127,9 @@ void start() {
     terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   }
   reset();
+  // A write past the file-size limit fails with EFBIG, and the save that made
+  // it reports its error, instead of the signal ending the program.
+  signal(SIGXFSZ, SIG_IGN);
   backend = terminal ? make_terminal_backend() : make_headless_backend(nullptr, nullptr, nullptr);
 }
 

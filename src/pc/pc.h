@@ -167,4 +167,16 @@ void end_command_output();
 // run_shell, except that the PC screen comes back as soon as it ends.
 int run_program(const char* path, const char* const* argv);
 
+// Between hold_termination and release_termination (they nest), SIGTERM and
+// SIGHUP do not end the program at once: the signal is noted, a child program
+// running is asked to end (SIGTERM, then SIGKILL after two seconds) and none is
+// started; the outermost release_termination then ends the program by the
+// signal noted, as it would have ended without the hold (terminal restored).
+// A caller holds termination while it owns what must not be left behind, and
+// cleans up before it releases. run_shell and run_program hold it themselves
+// while the child runs; they return -1 with errno EINTR for a child not started.
+void hold_termination();
+bool termination_pending();
+void release_termination();
+
 }  // namespace pc

@@ -1,6 +1,7 @@
 // User tasks: the "?" listing of the user-task directory, the task run on the
 // four shared blocks with its changes taken back, and error 8 for a task that
 // cannot be started.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/options.h"
 #include "core/session.h"
 #include "core/system_parameters.h"
+#include "app/user_task_blocks.h"
 #include "support/headless_test.h"
 
 namespace {
@@ -125,6 +127,33 @@ TEST_F(UserTaskTest, ATaskThatCannotStartReportsError8) {
   EXPECT_NE(log.find("ERROR  #008"), std::string::npos);
   EXPECT_EQ(memory(0).re[0], 1.25);
   EXPECT_FALSE(shared_objects_left());
+}
+
+TEST_F(UserTaskTest, AtStartTheObjectsOfDeadWorkbenchesGoAndThoseOfLivingOnesStay) {
+  // A process id that no longer runs: a child that has ended and been waited for.
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string shm = "/dev/shm/";
+  const std::string dead_objects[] = {"corvane-" + std::to_string(dead) + "-re",
+                                      "corvane-" + std::to_string(dead) + "-settings"};
+  const std::string kept_objects[] = {
+      "corvane-" + std::to_string(getpid()) + "-test",   // this process
+      "corvane-" + std::to_string(getppid()) + "-re",    // a living one
+      "corvane-1-desc",                                   // init: alive, not ours to signal
+      "corvane-x" + std::to_string(dead) + "-re",         // not a workbench's name
+      "corvane-" + std::to_string(dead) + "re",
+  };
+  for (const auto& name : dead_objects) std::ofstream(shm + name) << "x";
+  for (const auto& name : kept_objects) std::ofstream(shm + name) << "x";
+
+  EXPECT_GE(remove_stale_task_blocks(), 2);
+  for (const auto& name : dead_objects) EXPECT_FALSE(std::filesystem::exists(shm + name)) << name;
+  for (const auto& name : kept_objects) {
+    EXPECT_TRUE(std::filesystem::exists(shm + name)) << name;
+    std::filesystem::remove(shm + name);
+  }
 }
 
 }  // namespace

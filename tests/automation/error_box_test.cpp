@@ -3,10 +3,12 @@
 #include "automation/error_box.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfenv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,6 +26,13 @@ namespace {
 std::string screen_at_key;  // the screen when the box asked for its first key
 
 void capture(const char* text, void*) { screen_at_key = text; }
+
+// Row r (0-based) of a dump, its heading line skipped.
+std::string screen_row_of(const std::string& dump, int r) {
+  size_t at = 0;
+  for (int i = 0; i <= r; ++i) at = dump.find('\n', at) + 1;
+  return dump.substr(at, dump.find('\n', at) - at);
+}
 
 class ErrorBox : public testing::Test {
  protected:
@@ -61,11 +70,7 @@ TEST_F(ErrorBox, ThreeLinesOpenAtRow18AndOneLineAtRow20) {
   start("<dump>A");
   report_error(3, "Command not available.");
   std::string one = screen_at_key;
-  auto row = [](const std::string& dump, int r) {
-    size_t at = 0;
-    for (int i = 0; i <= r; ++i) at = dump.find('\n', at) + 1;  // skip the heading and r rows
-    return dump.substr(at, dump.find('\n', at) - at);
-  };
+  auto row = screen_row_of;
   EXPECT_EQ(row(three, 17).substr(0, 10), "\xE2\x94\x8C Error ");
   EXPECT_EQ(row(three, 19), "\xE2\x94\x82 Code : #26" + std::string(78 - 11, ' ') + "\xE2\x94\x82");
   EXPECT_EQ(row(three, 22).substr(0, 9), "\xE2\x94\x82 three");
@@ -84,6 +89,41 @@ TEST_F(ErrorBox, AppendsItsLinesToTheLog) {
   EXPECT_EQ(log(),
             "\nERROR  #003 occured at 03/04/26 05:06:07\nCommand not available.\n"
             "\nERROR  #026 occured at 03/04/26 05:06:07\nI/O Error with file 'x.ffd' !\nsecond\n");
+}
+
+TEST_F(ErrorBox, ALogThatCannotBeWrittenIsToldOnceInTheFirstBoxThatLosesItsRecord) {
+  reset_error_log_notice();
+  start("a");
+  report_error(3, "recorded");
+  ASSERT_EQ(mkdir("zqerror.log.d", 0700), 0);
+  ASSERT_EQ(rename("zqerror.log", "zqerror.log.kept"), 0);
+  ASSERT_EQ(rename("zqerror.log.d", "zqerror.log"), 0);  // a directory: no record can be appended
+
+  start("<dump>a");
+  report_error(26, "one", "two", "three");
+  const std::string first = screen_at_key;
+  start("<dump>a");
+  report_error(3, "Command not available.");
+  const std::string second = screen_at_key;
+  // The box grows by the line; the bottom line stays where it is.
+  EXPECT_NE(first.find("\n\xE2\x94\x8C Error "), std::string::npos);
+  EXPECT_EQ(screen_row_of(first, 16).substr(0, 10), "\xE2\x94\x8C Error ");
+  EXPECT_EQ(screen_row_of(first, 21).substr(0, 9), "\xE2\x94\x82 three");
+  EXPECT_EQ(screen_row_of(first, 22).substr(0, 4 + std::strlen(kLogLostLine)),
+            "\xE2\x94\x82 " + std::string(kLogLostLine));
+  EXPECT_NE(screen_row_of(first, 24).find(" (A)cknowledge  or  (H)elp "), std::string::npos);
+  EXPECT_NE(std::string(kLogLostLine).find("zqerror.log"), std::string::npos);
+  EXPECT_EQ(second.find(kLogLostLine), std::string::npos);  // once per run
+  EXPECT_EQ(screen_row_of(second, 19).substr(0, 10), "\xE2\x94\x8C Error ");
+
+  // The log back: records go on, in the file as it was.
+  ASSERT_EQ(rmdir("zqerror.log"), 0);
+  ASSERT_EQ(rename("zqerror.log.kept", "zqerror.log"), 0);
+  start("a");
+  report_error(4, "again");
+  EXPECT_NE(log().find("recorded\n"), std::string::npos);
+  EXPECT_NE(log().find("again\n"), std::string::npos);
+  EXPECT_EQ(log().find("three"), std::string::npos);
 }
 
 std::string help_topic;

@@ -113,6 +113,26 @@ TEST(SystemParameters, AShortFileLoadsWhatItHolds) {
   EXPECT_FALSE(read_parameters_file((dir + "/missing").c_str(), p));
 }
 
+TEST(SystemParameters, OnlyARegularFileOrALinkToOneIsRead) {
+  std::string dir = temp_dir();
+  const std::string regular = dir + "/real.fft";
+  { std::ofstream(regular, std::ios::binary) << std::string("\x00\x01", 2); }
+  ASSERT_EQ(symlink(regular.c_str(), (dir + "/link").c_str()), 0);
+  ASSERT_EQ(mkdir((dir + "/directory").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);  // an open would wait for a writer
+  ASSERT_EQ(symlink("/dev/zero", (dir + "/device").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/directory").c_str(), (dir + "/link-to-directory").c_str()), 0);
+
+  SystemParameters p = default_parameters();
+  for (const char* name : {"directory", "fifo", "device", "link-to-directory"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(read_parameters_file((dir + "/" + name).c_str(), p));
+    EXPECT_EQ(p.current_nb_points, 512);  // the record as it was
+  }
+  ASSERT_TRUE(read_parameters_file((dir + "/link").c_str(), p));
+  EXPECT_EQ(p.current_nb_points, 256);
+}
+
 TEST(SystemParameters, SaveWritesTheExactImageAndReplacesAtomically) {
   std::string dir = temp_dir();
   std::string path = dir + "/SYSPAR.FFT";

@@ -99,6 +99,11 @@ TEST_F(SignalFile, FilesWithImpossibleCountsOrCutHeadersLeaveTheMemoryAsItWas) {
       "TBno line feed",
       bytes("TBshort\n\x03"),
       "TA",
+      // Header lines longer than 4 KiB with their line feed: no signal file.
+      "TB" + std::string(4094, 'd') + bytes("\n\x01\x00\x00\x00\x00\x00\x00\x00\xF0\x3F"),
+      "TA" + std::string(4095, ' ') + "\n1\nd\n+1.0e+00,+0.0e+00\n",
+      "TA\n" + std::string(4095, ' ') + "1\nd\n+1.0e+00,+0.0e+00\n",
+      "TA\n1\n" + std::string(4096, 'd') + "\n+1.0e+00,+0.0e+00\n",
   };
   fill(0, {1.5, 2.5}, {0.5}, 'T', "Kept");
   std::strcpy(memory(0).descriptor.file_name, "KEPT");
@@ -113,7 +118,8 @@ TEST_F(SignalFile, FilesWithImpossibleCountsOrCutHeadersLeaveTheMemoryAsItWas) {
 }
 
 TEST_F(SignalFile, LongDescriptionsAreCutAndUnknownFormLettersReadAsBinary) {
-  std::string long_line(300, 'd');
+  // The longest header lines read: 4 KiB with the line feed.
+  std::string long_line(4093, 'd');
   write_file("LONG.ffd", "TB" + long_line + bytes("\n\x01\x00\x00\x00\x00\x00\x00\x00\xF0\x3F"
                                                   "\x00\x00\x00\x00\x00\x00\xE0\x3F"));
   ASSERT_EQ(read_signal_file("LONG.ffd", memory(0)), kSignalLoaded);
@@ -122,7 +128,7 @@ TEST_F(SignalFile, LongDescriptionsAreCutAndUnknownFormLettersReadAsBinary) {
   EXPECT_EQ(memory(0).re[0], 1.0);
   EXPECT_EQ(memory(0).im[0], 0.5);
 
-  write_file("LONGA.ffd", "FA\n1\n" + long_line + "\n+2.0e+00,-3.0e+00\n");
+  write_file("LONGA.ffd", "FA\n1\n" + long_line + "dd\n+2.0e+00,-3.0e+00\n");
   ASSERT_EQ(read_signal_file("LONGA.ffd", memory(0)), kSignalLoaded);
   EXPECT_EQ(std::string(memory(0).descriptor.description), std::string(19, 'd'));
   EXPECT_EQ(memory(0).re[0], 2.0);
@@ -133,6 +139,16 @@ TEST_F(SignalFile, LongDescriptionsAreCutAndUnknownFormLettersReadAsBinary) {
   write_file("OTHER.ffd", other);
   ASSERT_EQ(read_signal_file("OTHER.ffd", memory(0)), kSignalLoaded);
   expect_ramp('T');
+}
+
+TEST_F(SignalFile, AHugeFileWithoutLineFeedsIsRefusedAfterItsFirstKilobytes) {
+  // Sparse files of 2 GiB: read whole, they would fill the memory.
+  for (const char* head : {"TB", "TA\n", "TA\n1\n"}) {
+    SCOPED_TRACE(head);
+    write_file("BIG.ffd", head);
+    std::filesystem::resize_file("BIG.ffd", std::uintmax_t{2} << 30);
+    EXPECT_EQ(read_signal_file("BIG.ffd", memory(0)), kSignalRefused);
+  }
 }
 
 TEST_F(SignalFile, TheAsciiCountReadPassesTheBlanksThatBeginTheDescription) {

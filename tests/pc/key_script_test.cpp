@@ -47,10 +47,22 @@ TEST(KeyScript, DumpsAndTicksAreItemsOfTheirOwn) {
   EXPECT_EQ(items[1].kind, ScriptItem::kDump);
   EXPECT_EQ(items[2].kind, ScriptItem::kTicks);
   EXPECT_EQ(items[2].value, 18u);
+
+  // The bounds themselves are taken: no ticks, one whole day, one to four hex digits.
+  ASSERT_TRUE(pc::parse_key_script("<ticks 0><ticks 1573040><ticks 00000001><0x1><0XaB><0xFFFF>", &items, &error))
+      << error;
+  ASSERT_EQ(items.size(), 6u);
+  const uint32_t values[] = {0, 1573040, 1, 1, 0xAB, 0xFFFF};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(items[i].value, values[i]) << i;
 }
 
 TEST(KeyScript, MistakesAreRefusedWithAReason) {
-  for (const char* bad : {"<Nokey>", "<F11>", "<0x10000>", "<ticks x>", "abc<Enter", "<C-a>"}) {
+  for (const char* bad : {"<Nokey>", "<F11>", "<0x10000>", "<ticks x>", "abc<Enter", "<C-a>",
+                          // Numbers: digits only, within their range.
+                          "<ticks 4294967296>", "<ticks 1573041>", "<ticks >", "<ticks -1>",
+                          "<ticks +5>", "<ticks 1 >", "<ticks  1>", "<ticks 0x10>", "<ticks 99999999>",
+                          "<0x>", "<0x12345>", "<0x00001>", "<0x+FF>", "<0x-1>", "<0x 1>", "<0x0x1>",
+                          "<0xG>", "<0x1 >", "<F+1>", "<S-F 2>", "<F010>"}) {
     std::vector<ScriptItem> items;
     std::string error;
     EXPECT_FALSE(pc::parse_key_script(bad, &items, &error)) << bad;

@@ -66,6 +66,8 @@ void TmuxPane::send_keys(const std::string& keys) { tmux("send-keys -t pane " + 
 
 std::string TmuxPane::capture() { return tmux("capture-pane -p -t pane"); }
 
+std::string TmuxPane::history() { return tmux("capture-pane -p -S -200 -t pane"); }
+
 std::string TmuxPane::capture_with_colours() { return tmux("capture-pane -p -e -t pane"); }
 
 std::vector<std::string> TmuxPane::screen() {
@@ -98,6 +100,14 @@ bool TmuxPane::wait_for(const std::function<bool()>& condition, double seconds) 
 
 bool TmuxPane::wait_for_text(const std::string& text, double seconds) {
   return wait_for([&] { return capture().find(text) != std::string::npos; }, seconds);
+}
+
+bool TmuxPane::wait_for_history_text(const std::string& text, double seconds) {
+  return wait_for([&] { return history().find(text) != std::string::npos; }, seconds);
+}
+
+void TmuxPane::resize(int columns, int rows) {
+  tmux("resize-window -t pane -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
 // A BEL also ends an operating-system command (ESC ] ... BEL); that one is no bell.

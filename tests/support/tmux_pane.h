@@ -41,6 +41,7 @@ class TmuxPane {
   void send_keys(const std::string& keys);
 
   std::string capture();               // the visible screen, one line a row
+  std::string history();               // the same with the lines scrolled off above it
   std::string capture_with_colours();  // the same with its SGR colour codes
   std::vector<std::string> screen();
   std::string screen_row(int row);
@@ -50,6 +51,9 @@ class TmuxPane {
   // Polls until the condition holds; false after the deadline.
   static bool wait_for(const std::function<bool()>& condition, double seconds = 10.0);
   bool wait_for_text(const std::string& text, double seconds = 10.0);
+  bool wait_for_history_text(const std::string& text, double seconds = 10.0);
+
+  void resize(int columns, int rows);
 
   // Bell characters the pane's program has written since start.
   int bells();

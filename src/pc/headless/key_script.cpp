@@ -32,11 +32,34 @@ int function_key_code(const std::string& name) {
   if (rest.rfind("S-", 0) == 0) base = 0x54, rest = rest.substr(2);
   else if (rest.rfind("C-", 0) == 0) base = 0x5E, rest = rest.substr(2);
   else if (rest.rfind("A-", 0) == 0) base = 0x68, rest = rest.substr(2);
-  if (rest.size() < 2 || rest[0] != 'F') return -1;
-  char* end = nullptr;
-  long n = std::strtol(rest.c_str() + 1, &end, 10);
-  if (*end != '\0' || n < 1 || n > 10) return -1;
-  return (base + static_cast<int>(n) - 1) << 8;
+  if (rest.size() < 2 || rest.size() > 3 || rest[0] != 'F') return -1;
+  int n = 0;
+  for (size_t i = 1; i < rest.size(); ++i) {
+    if (rest[i] < '0' || rest[i] > '9') return -1;  // no sign, no blank
+    n = n * 10 + (rest[i] - '0');
+  }
+  if (n < 1 || n > 10) return -1;
+  return (base + n - 1) << 8;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The N of <ticks N>: decimal digits only, at most one day of ticks.
+bool parse_tick_count(const std::string& text, uint32_t* count) {
+  if (text.empty()) return false;
+  uint32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    if (value > kMaxScriptTicks) return false;  // also before it could wrap
+  }
+  *count = value;
+  return true;
 }
 
 }  // namespace
@@ -46,11 +69,17 @@ int key_code_of_name(const std::string& name) {
     if (name == k.name) return k.code;
   if (name.size() == 3 && name[0] == 'C' && name[1] == '-' && name[2] >= 'A' && name[2] <= 'Z')
     return name[2] - 'A' + 1;
-  if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-    char* end = nullptr;
-    unsigned long v = std::strtoul(name.c_str() + 2, &end, 16);
-    if (*end == '\0' && v <= 0xFFFF && name.size() <= 6) return static_cast<int>(v);
-    return -1;
+  if (name.size() >= 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    // One to four hex digits and nothing else: no sign, blank or second "0x".
+    const std::string digits = name.substr(2);
+    if (digits.empty() || digits.size() > 4) return -1;
+    int value = 0;
+    for (char c : digits) {
+      const int digit = hex_digit(c);
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
   }
   return function_key_code(name);
 }
@@ -107,13 +136,13 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>* items, s
         item.value = uint32_t(buttons);
         items->push_back(item);
       } else if (name.rfind("ticks ", 0) == 0) {
-        char* end = nullptr;
-        long n = std::strtol(name.c_str() + 6, &end, 10);
-        if (*end != '\0' || n < 0) {
-          *error = "bad tick count in <" + name + ">";
+        uint32_t count = 0;
+        if (!parse_tick_count(name.substr(6), &count)) {
+          *error = "bad tick count in <" + name + "> (decimal digits, 0 to " +
+                   std::to_string(kMaxScriptTicks) + ")";
           return false;
         }
-        items->push_back({ScriptItem::kTicks, static_cast<uint32_t>(n)});
+        items->push_back({ScriptItem::kTicks, count});
       } else {
         int code = key_code_of_name(name);
         if (code < 0) {

@@ -19,8 +19,13 @@ struct ScriptItem {
   std::string path = {};  // the picture's file (kPng)
 };
 
-// Parses a key script; on an unknown name or a character without a code page
-// 437 code, returns false and describes the problem in `error`.
+// The most ticks one <ticks N> lets pass: one day of the PC's clock.
+constexpr uint32_t kMaxScriptTicks = 1573040;
+
+// Parses a key script; on an unknown name, a malformed number (<ticks N> takes
+// decimal digits up to kMaxScriptTicks, <0xHHHH> one to four hex digits) or a
+// character without a code page 437 code, returns false and describes the
+// problem in `error`.
 bool parse_key_script(const std::string& text, std::vector<ScriptItem>* items, std::string* error);
 
 // The code of a key name as written between < and > ("Enter", "S-F1", "C-A"), or -1.

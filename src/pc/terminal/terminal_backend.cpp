@@ -286,6 +286,12 @@ class TerminalBackend final : public Backend {
     endwin();
     int status = spawn_and_wait(path, argv, false);
     int saved = errno;
+    // The program is about to end by a signal: the terminal stays as the child left it
+    // in the modes it had before the workbench, and the restore on the signal finishes it.
+    if (termination_pending()) {
+      errno = saved;
+      return status;
+    }
     reset_prog_mode();  // the modes only: nothing is drawn
     send_capability("smkx");
     if (keep_output && status >= 0) {

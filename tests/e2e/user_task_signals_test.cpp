@@ -1,0 +1,150 @@
+// End to end: the workbench ended by SIGTERM or SIGHUP while a user task runs,
+// headless and in a real terminal, ends the task and leaves no shared memory
+// object behind; SIGINT is ignored while the task runs.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/run_program.h"
+#include "support/tmux_pane.h"
+
+namespace {
+
+// A task that writes its own and its parent's (the workbench's) process id and
+// runs until it is ended; with a file "stubborn" beside it, it ignores SIGTERM.
+const char kTask[] =
+    "#!/bin/sh\n"
+    "[ -f stubborn ] && trap '' TERM\n"
+    "echo $PPID > workbench.pid\n"
+    "echo $$ > task.pid.new && mv task.pid.new task.pid\n"
+    "[ -f stubborn ] || exec sleep 600\n"
+    "while :; do sleep 0.1; done\n";
+
+bool objects_left(pid_t workbench) {
+  const std::string prefix = "/dev/shm/corvane-" + std::to_string(workbench) + "-";
+  for (const char* block : {"re", "im", "desc", "settings"})
+    if (std::filesystem::exists(prefix + block)) return true;
+  return false;
+}
+
+bool process_gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+class TaskSignals : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = make_temp_dir();
+    setup_work_dir(dir_);
+    write_file(dir_ + "/cxwait.exe", kTask);
+    std::filesystem::permissions(dir_ + "/cxwait.exe", std::filesystem::perms::owner_all);
+  }
+  void TearDown() override {
+    if (task_ > 0) kill(task_, SIGKILL);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Starts the workbench headless on a key script, in the scratch directory.
+  pid_t start_headless(const std::string& keys) {
+    write_file(dir_ + "/keys.txt", keys);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      setenv("CORVANE_DISPLAY", "headless", 1);
+      setenv("CORVANE_KEYS", "keys.txt", 1);
+      if (!std::freopen("stdout.txt", "w", stdout)) _exit(126);
+      execl(CORVANE_BINARY, CORVANE_BINARY, "-l", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  // Waits until the task has started; its process id.
+  pid_t wait_for_task() {
+    const std::string file = dir_ + "/task.pid";
+    TmuxPane::wait_for([&] { return std::filesystem::exists(file); });
+    task_ = std::atoi(read_file(file).c_str());
+    return task_;
+  }
+  pid_t workbench_of_task() { return std::atoi(read_file(dir_ + "/workbench.pid").c_str()); }
+
+  std::string dir_;
+  pid_t task_ = 0;
+};
+
+TEST_F(TaskSignals, TerminationDuringATaskEndsTheTaskAndRemovesItsObjects) {
+  struct Case {
+    int signal_number;
+    bool stubborn;  // the task ignores SIGTERM: it is killed after its grace time
+  };
+  for (const Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}}) {
+    SCOPED_TRACE(std::to_string(c.signal_number) + (c.stubborn ? " stubborn" : ""));
+    std::filesystem::remove(dir_ + "/task.pid");
+    if (c.stubborn) write_file(dir_ + "/stubborn", "");
+    const pid_t workbench = start_headless("Ucxwait<Enter>QY");
+    ASSERT_GT(workbench, 0);
+    const pid_t task = wait_for_task();
+    ASSERT_GT(task, 0);
+    EXPECT_EQ(workbench_of_task(), workbench);
+    EXPECT_TRUE(objects_left(workbench));
+
+    ASSERT_EQ(kill(workbench, c.signal_number), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(workbench, &status, 0), workbench);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << status;
+    EXPECT_FALSE(objects_left(workbench));
+    EXPECT_TRUE(process_gone(task));
+    task_ = 0;
+  }
+}
+
+TEST_F(TaskSignals, InterruptIsIgnoredWhileTheTaskRuns) {
+  const pid_t workbench = start_headless("Ucxwait<Enter>QY");
+  const pid_t task = wait_for_task();
+  ASSERT_GT(task, 0);
+  // An ignored signal is dropped when sent: the task ending next is what the
+  // workbench sees, and it goes on to the exit question.
+  ASSERT_EQ(kill(workbench, SIGINT), 0);
+  ASSERT_EQ(kill(task, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(workbench, &status, 0), workbench);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(objects_left(workbench));
+  EXPECT_NE(read_file(dir_ + "/stdout.txt").find("You quit now ZQ. Bye !"), std::string::npos);
+  task_ = 0;
+}
+
+TEST_F(TaskSignals, InTheTerminalTheTaskEndsAndTheTerminalIsGivenBack) {
+  if (!!TmuxPane::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    std::filesystem::remove(dir_ + "/task.pid");
+    TmuxPane pane;
+    pane.start("cd " + dir_ + " && CORVANE_DISPLAY=terminal " + CORVANE_BINARY +
+               " -l; echo \"status $?\"; stty -a; exec sleep 600");
+    ASSERT_TRUE(pane.wait_for_history_text("Select main menu :")) << pane.capture();
+    pane.send_keys("U");
+    ASSERT_TRUE(pane.wait_for_history_text("User task filename")) << pane.capture();
+    pane.send_keys("-l " + shell_quoted("cxwait"));
+    pane.send_keys("Enter");
+    const pid_t task = wait_for_task();
+    ASSERT_GT(task, 0) << pane.capture();
+    const pid_t workbench = workbench_of_task();
+    EXPECT_TRUE(objects_left(workbench));
+
+    ASSERT_EQ(kill(workbench, signal_number), 0);
+    ASSERT_TRUE(pane.wait_for_history_text("status " + std::to_string(128 + signal_number))) << pane.history();
+    EXPECT_TRUE(pane.wait_for_history_text(" icanon ")) << pane.history();
+    const std::string after = pane.history();
+    EXPECT_NE(after.find(" echo "), std::string::npos) << after;
+    EXPECT_EQ(pane.format("#{alternate_on}"), "0");
+    EXPECT_FALSE(objects_left(workbench));
+    EXPECT_TRUE(TmuxPane::wait_for([&] { return process_gone(task); }));
+    task_ = 0;
+  }
+}
+
+}  // namespace
