@@ -42,7 +42,6 @@ class ImageRaster {
   int cell_width_ = 0, cell_height_ = 0;
   std::vector<uint64_t> band_hash_;  // per band: a hash of its pixels and palette
   std::vector<bool> dirty_;
-  int next_image_id_ = 1;
 };
 
 }  // namespace pc::terminal
