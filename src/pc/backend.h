@@ -29,6 +29,10 @@ struct Screen {
   int pixel_height;
   const Cell* text_layer;  // the same as cells in a graphics mode, else null
   const uint32_t* palette; // 16 entries 0x00BBGGRR, 6-bit components; null in text modes
+  // The user's cursor on a graphics screen (the cross-hair's hot spot or the mouse
+  // pointer), which a display that shows the raster coarsely marks.
+  bool marker_visible;
+  int marker_x, marker_y;
 };
 
 // How one text cell of a graphics screen shows its raster: the colour (palette

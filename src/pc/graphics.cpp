@@ -47,6 +47,8 @@ struct Graphics {
   int write_mode = kWriteReplace;
   int current_x = 0, current_y = 0;
   int clip_x1 = 0, clip_y1 = 0, clip_x2 = -1, clip_y2 = -1;
+  bool marker = false;
+  int marker_x = 0, marker_y = 0;
 };
 
 Graphics g;
@@ -356,6 +358,22 @@ void g_font_info(int* pixel_height, int* average_width) {
 
 void g_graphics_text(const char*) {}
 int g_text_extent(const char*) { return 0; }
+
+// ---- The user's cursor -------------------------------------------------------------------
+
+void g_set_marker(int x, int y) {
+  g.marker = g.active;
+  g.marker_x = x;
+  g.marker_y = y;
+}
+
+void g_hide_marker() { g.marker = false; }
+
+bool g_marker(int* x, int* y) {
+  if (x) *x = g.marker_x;
+  if (y) *y = g.marker_y;
+  return g.marker;
+}
 
 // ---- For the backends and tests ----------------------------------------------------------
 

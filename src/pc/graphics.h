@@ -82,6 +82,12 @@ void g_font_info(int* pixel_height, int* average_width);
 void g_graphics_text(const char* text);
 int g_text_extent(const char* text);
 
+// The user's cursor (the keyboard cross-hair's hot spot or the mouse pointer):
+// not part of the raster; a display that shows the raster coarsely marks it.
+void g_set_marker(int x, int y);
+void g_hide_marker();
+bool g_marker(int* x, int* y);  // true when shown
+
 // For the backends and tests: the surface (width x height palette indices, row by
 // row) and the text layer (text_columns x text_rows cells; ch 0 = no text there).
 const uint8_t* g_pixels();

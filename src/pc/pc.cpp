@@ -12,6 +12,8 @@
 
 #include "pc/backend.h"
 #include "pc/graphics.h"
+#include "pc/png_file.h"
+#include "pc/screen_picture.h"
 
 namespace pc {
 namespace {
@@ -52,6 +54,8 @@ Screen current_screen() {
   s.pixel_width = s.pixel_height = 0;
   s.text_layer = nullptr;
   s.palette = nullptr;
+  s.marker_visible = false;
+  s.marker_x = s.marker_y = 0;
   if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
     // A graphics screen is its raster with the text layer over it.
     GraphicsConfig config = g_config();
@@ -63,6 +67,7 @@ Screen current_screen() {
     s.cells = s.text_layer;
     s.columns = config.text_columns;
     s.rows = config.text_rows;
+    s.marker_visible = g_marker(&s.marker_x, &s.marker_y);
   }
   return s;
 }
@@ -240,6 +245,11 @@ void console_write(const char* text) {
   }
   hw.cursor_row[page] = row;
   hw.cursor_column[page] = column;
+}
+
+bool save_screen_picture(const char* path) {
+  if (!path || !hw.display_ready) return false;
+  return write_png(path, picture_of_screen(current_screen()));
 }
 
 int display_text_rows() { return backend ? backend->display_rows() : 0; }

@@ -75,6 +75,11 @@ void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr
 // goes to the host's standard output instead.
 void console_write(const char* text);
 
+// The print-screen: writes the visible screen as a PNG picture (graphics at the
+// raster's size with its texts in the bitmap font, text modes in 8 x 16 cells).
+// False when the file cannot be written.
+bool save_screen_picture(const char* path);
+
 // Text rows the display can show at most (a terminal's height); 0: no limit.
 int display_text_rows();
 

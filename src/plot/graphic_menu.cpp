@@ -76,41 +76,19 @@ void new_scales() {
   if (y_min >= y_max || x_min >= x_max) restore_entry_window();
 }
 
-// 8-bit intensity of a 6-bit palette component.
-uint8_t component(uint32_t entry, int shift) { return static_cast<uint8_t>(((entry >> shift) & 0x3F) * 255 / 63); }
-
-// The print-screen: the raster as a binary PPM in the palette in force.
+// The print-screen: a PNG picture of the screen, the first free name of
+// "zqhard000.png" to "zqhard999.png" in the working directory.
 void print_screen() {
+  if (!pc::g_in_graphics_mode()) return;  // not in a graphics mode: nothing to print
   char name[32];
-  int number = 0;
   struct stat info;
-  for (; number < 1000; ++number) {
-    std::snprintf(name, sizeof name, "zqhard%03d.ppm", number);
-    if (stat(name, &info) != 0) break;
-  }
-  if (number == 1000) return;
-  const uint8_t* pixels = pc::g_pixels();
-  if (pixels == nullptr) return;  // not in a graphics mode: nothing to print
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return;
-  const pc::GraphicsConfig config = pc::g_config();
-  uint8_t colours[16][3];
-  for (int i = 0; i < 16; ++i) {
-    const uint32_t entry = pc::g_palette(i);
-    colours[i][0] = component(entry, 0);
-    colours[i][1] = component(entry, 8);
-    colours[i][2] = component(entry, 16);
-  }
-  std::fprintf(file, "P6\n%d %d\n255\n", config.width, config.height);
-  std::vector<uint8_t> row(static_cast<size_t>(config.width) * 3);
-  for (int y = 0; y < config.height; ++y) {
-    for (int x = 0; x < config.width; ++x) {
-      const uint8_t* rgb = colours[pixels[static_cast<size_t>(y) * config.width + x] & 15];
-      std::memcpy(&row[static_cast<size_t>(x) * 3], rgb, 3);
+  for (int number = 0; number < 1000; ++number) {
+    std::snprintf(name, sizeof name, "zqhard%03d.png", number);
+    if (stat(name, &info) != 0) {
+      pc::save_screen_picture(name);
+      return;
     }
-    std::fwrite(row.data(), 1, row.size(), file);
   }
-  std::fclose(file);
 }
 
 }  // namespace
@@ -144,6 +122,22 @@ void release_cursor() {
   sprite.shrink_to_fit();
 }
 
+// The readout of the hot spot, as Enter writes it; shown after every step too,
+// so that a step of one pixel is seen wherever the display is coarse. In corner
+// mode it goes right of the instruction on the upper row.
+void show_readout(int mode, int hot_x, int hot_y) {
+  if (pixel_to_world(hot_x, hot_y) != 0) return;
+  const double cursor_x = params.plot.cursor_x, cursor_y = params.plot.cursor_y;
+  char line[80];
+  if (mode == 0) {
+    std::snprintf(line, sizeof line, "Cursor X = %10.3lf,  Cursor Y = %10.3lf", cursor_x, cursor_y);
+    write_at(2, 1, line);
+  } else {
+    std::snprintf(line, sizeof line, "X = %10.3lf  Y = %10.3lf", cursor_x, cursor_y);
+    write_at(1, 41, line);
+  }
+}
+
 int track_cursor(int mode) {
   const PlotDisplay display = plot_display();
   int x = display.width / 2, y = display.height / 2;
@@ -152,19 +146,24 @@ int track_cursor(int mode) {
     write_at(1, 1, "Move cursor using [ Arrows, or <SHIFT> Arrows ], then <RETURN>, or (Q)uit\n");
   }
   put_sprite(x, y);
+  pc::g_set_marker(x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
   for (;;) {
     const uint16_t key = k_getkey();
     if (key == key::kEnter) {
       const int hot_x = x + params.plot.sprite_offset_x, hot_y = y + params.plot.sprite_offset_y;
       params.plot.hot_spot_x = static_cast<int16_t>(hot_x);
       params.plot.hot_spot_y = static_cast<int16_t>(hot_y);
-      if (pixel_to_world(hot_x, hot_y) != 0) return 1;
+      if (pixel_to_world(hot_x, hot_y) != 0) {
+        pc::g_hide_marker();
+        return 1;
+      }
       const double cursor_x = params.plot.cursor_x, cursor_y = params.plot.cursor_y;
       if (mode == 1) {
         const double x_min = params.plot.x_min, x_max = params.plot.x_max;
         const double y_min = params.plot.y_min, y_max = params.plot.y_max;
         params.plot.cursor_x = cursor_x < x_min ? x_min : (cursor_x > x_max ? x_max : cursor_x);
         params.plot.cursor_y = cursor_y < y_min ? y_min : (cursor_y > y_max ? y_max : cursor_y);
+        pc::g_hide_marker();
         return 0;
       }
       char line[80];
@@ -174,6 +173,7 @@ int track_cursor(int mode) {
     }
     if ((key == 'Q' || key == 'q') && mode == 0) {
       put_sprite(x, y);
+      pc::g_hide_marker();
       return 1;
     }
     const int old_x = x, old_y = y;
@@ -190,6 +190,8 @@ int track_cursor(int mode) {
     }
     put_sprite(old_x, old_y);
     put_sprite(x, y);
+    pc::g_set_marker(x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
+    if (x != old_x || y != old_y) show_readout(mode, x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
   }
 }
 

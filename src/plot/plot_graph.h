@@ -59,7 +59,7 @@ void release_cursor();
 int track_cursor(int mode);
 // Zoom by two corners; 0 with a new window, 1 when cancelled.
 int zoom_window();
-// Prints the screen (a PPM file "zqhard%03d.ppm" in the working directory).
+// Prints the screen (a PNG picture "zqhard%03d.png" in the working directory).
 void hard_copy();
 // Asks for a number at the bottom row: 1 when a value was taken (or kept by an
 // empty line), -1 when cancelled with '/'.

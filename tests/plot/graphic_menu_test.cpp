@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "pc/bitmap_font.h"
 #include "pc/graphics.h"
+#include "pc/png_file.h"
 #include "plot/plot_graph.h"
 #include "plot_fixture.h"
 
@@ -198,21 +200,38 @@ TEST_F(GraphicMenuTest, HardCopyWritesTheRasterInBlackAndWhite) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(plot_snapshots[1].palette[i], plot_snapshots[0].palette[i]) << i;
   EXPECT_EQ(plot_snapshots[0].palette[0], 0x00050A0Fu);
 
-  for (const char* name : {"zqhard000.ppm", "zqhard001.ppm"}) {
-    std::ifstream in(name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string header = "P6\n640 480\n255\n";
-    ASSERT_EQ(data.size(), header.size() + 640u * 480u * 3u);
-    EXPECT_EQ(data.substr(0, header.size()), header);
-    auto rgb = [&](int x, int y) { return data.substr(header.size() + (static_cast<size_t>(y) * 640 + x) * 3, 3); };
-    EXPECT_EQ(rgb(300, 365), std::string(3, '\xFF'));  // the bottom edge
-    EXPECT_EQ(rgb(300, 200), std::string(3, '\0'));
+  // The texts of the graph (its tick labels) are in the picture in the 8 x 16
+  // font, white on black, in the cells where they were placed; the menu rows
+  // were cleared for the print.
+  const PlotSnapshot& shown = plot_snapshots[0];
+  const pc::BitmapFont* font = pc::cp437_font(16);
+  ASSERT_NE(font, nullptr);
+  for (const char* name : {"zqhard000.png", "zqhard001.png"}) {
+    pc::Picture picture;
+    ASSERT_TRUE(pc::read_png(name, &picture)) << name;
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+    EXPECT_EQ(picture.at(300, 365), 0xFFFFFFu);  // the bottom edge
+    EXPECT_EQ(picture.at(300, 200), 0x000000u);
+    int text_cells = 0;
+    for (int r = 1; r <= 28; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        const uint8_t ch = shown.layer[static_cast<size_t>(r - 1) * 80 + (c - 1)].ch;
+        if (ch == 0) continue;
+        ++text_cells;
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(picture.at((c - 1) * 8 + x, (r - 1) * 16 + y), font->pixel(ch, x, y) ? 0xFFFFFFu : 0u)
+                << name << " cell " << r << "," << c;
+      }
+    EXPECT_GE(text_cells, 12 * 5);  // six labels of five characters on each axis at least
+    for (int y = 28 * 16; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) ASSERT_EQ(picture.at(x, y), 0u) << "menu rows at " << x << "," << y;
   }
-  EXPECT_FALSE(std::filesystem::exists("zqhard002.ppm"));
+  EXPECT_FALSE(std::filesystem::exists("zqhard002.png"));
 
   ASSERT_EQ(plot("HQ", nullptr, 0), 0);  // no printer: nothing
-  EXPECT_FALSE(std::filesystem::exists("zqhard002.ppm"));
+  EXPECT_FALSE(std::filesystem::exists("zqhard002.png"));
 }
 
 }  // namespace

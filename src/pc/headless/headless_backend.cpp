@@ -1,6 +1,6 @@
 // The headless backend: no terminal. Keys come from a key script (CORVANE_KEYS
 // names the file, otherwise standard input), the screen stays in memory and is
-// dumped on <dump> and at the end, and the clock is virtual: it starts at the
+// dumped on <dump> and at the end (a PNG picture of it on <png FILE>), and the clock is virtual: it starts at the
 // real time or at CORVANE_TIME and advances only when the program waits.
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,8 @@
 
 #include "pc/backend.h"
 #include "pc/headless/key_script.h"
+#include "pc/png_file.h"
+#include "pc/screen_picture.h"
 
 namespace pc {
 namespace {
@@ -58,6 +60,10 @@ class HeadlessBackend final : public Backend {
       const ScriptItem& item = items_[next_];
       if (item.kind == ScriptItem::kDump) {
         dump(last_screen_);
+        ++next_;
+      } else if (item.kind == ScriptItem::kPng) {
+        if (last_screen_.cells && !write_png(item.path, picture_of_screen(last_screen_)))
+          std::fprintf(stderr, "corvane: cannot write the picture '%s'\n", item.path.c_str());
         ++next_;
       } else if (item.kind == ScriptItem::kTicks) {
         if (pending_ticks_ == 0 && !ticks_started_) {

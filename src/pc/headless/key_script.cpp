@@ -73,6 +73,13 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>* items, s
       i = close + 1;
       if (name == "dump") {
         items->push_back({ScriptItem::kDump, 0});
+      } else if (name.rfind("png ", 0) == 0) {
+        std::string path = name.substr(4);
+        if (path.empty()) {
+          *error = "no file named in <" + name + ">";
+          return false;
+        }
+        items->push_back({ScriptItem::kPng, 0, path});
       } else if (name.rfind("ticks ", 0) == 0) {
         char* end = nullptr;
         long n = std::strtol(name.c_str() + 6, &end, 10);

@@ -1,6 +1,7 @@
 // Key scripts of headless runs: UTF-8 text where each character is its key and
 // <Name> names a key (<Enter>, <F1>, <C-PgUp>, <0x4800>, <lt>), <dump> asks for a
-// screen dump and <ticks N> lets N clock ticks pass. Line ends are ignored.
+// screen dump, <png FILE> a picture of the screen in a PNG file, and <ticks N>
+// lets N clock ticks pass. Line ends are ignored.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 namespace pc {
 
 struct ScriptItem {
-  enum Kind { kKey, kDump, kTicks } kind;
+  enum Kind { kKey, kDump, kTicks, kPng } kind;
   uint32_t value;  // the key code, or the tick count
+  std::string path = {};  // the picture's file (kPng)
 };
 
 // Parses a key script; on an unknown name or a character without a code page

@@ -7,6 +7,7 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,12 +17,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/codepage.h"
 #include "pc/terminal/cell_style.h"
+#include "pc/terminal/graph_presenter.h"
+#include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/terminal_backend.h"
 #include "pc/terminal/terminal_clock.h"
@@ -341,6 +345,7 @@ class TerminalBackend final : public Backend {
       wchar_t w = wchar_t(cp437_to_unicode(uint8_t(c)));
       glyphs_[c] = utf8_ && wcwidth(w) == 1 ? w : ascii_look_alike(uint8_t(c));
     }
+    choose_graphics_mode();
     decoder_.emplace(&source_, utf8_, kEscapeWaitMs);
     for (const TerminfoKey& k : kTerminfoKeys) {
       std::string bytes = capability(k.capability);
@@ -360,6 +365,49 @@ class TerminalBackend final : public Backend {
     return true;
   }
 
+  // Images, symbols and colours for graphics screens: forced by CORVANE_GRAPHICS,
+  // or what the terminal database knows, or sixels when the terminal's device
+  // attributes list them.
+  void choose_graphics_mode() {
+    const char* forced = std::getenv("CORVANE_GRAPHICS");
+    TerminalTraits traits = detect_terminal_traits(utf8_, has_colors() ? COLORS : 0);
+    bool sixel = false;
+    if (should_ask_device_attributes(forced, traits)) sixel = da1_reports_sixel(ask_device_attributes());
+    choice_ = choose_graphics(forced, traits, sixel);
+  }
+
+  // Sends DA1 and reads the reply (at most 300 ms); bytes typed meanwhile are
+  // kept for the key decoder.
+  std::string ask_device_attributes() {
+    write_raw("\x1B[c");
+    std::string reply, other;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int byte = source_.get(20);
+      if (byte == kNoInput) continue;
+      if (byte < 0) break;
+      const bool in_reply = !reply.empty() || byte == 0x1B;
+      if (!in_reply) {
+        other += char(byte);
+        continue;
+      }
+      reply += char(byte);
+      if (reply.size() >= 2 && reply[1] != '[') {
+        other += reply;
+        reply.clear();
+        continue;
+      }
+      if (reply.size() >= 3 && reply[2] != '?') {
+        other += reply;
+        reply.clear();
+        continue;
+      }
+      if (byte == 'c') break;
+    }
+    for (size_t i = other.size(); i-- > 0;) source_.unget(uint8_t(other[i]));
+    return reply;
+  }
+
   // What endwin would send, ready for a signal handler: normal colours and
   // attributes, the cursor on the bottom line and shown, the normal screen back.
   std::string reset_sequence() const {
@@ -372,20 +420,22 @@ class TerminalBackend final : public Backend {
 
   void remember(const Screen& screen) {
     size_t count = size_t(screen.columns) * size_t(screen.rows);
-    if (screen.pixels) {
-      // A graphics screen: its raster in half blocks with the text layer over it.
-      last_cells_.resize(count);
-      for (int r = 0; r < screen.rows; ++r)
-        for (int c = 0; c < screen.columns; ++c)
-          last_cells_[size_t(r) * size_t(screen.columns) + size_t(c)] = shown_graphics_cell(screen, r, c);
-    } else {
-      last_cells_.assign(screen.cells, screen.cells + count);
-    }
+    last_cells_.assign(screen.cells, screen.cells + count);
     last_ = screen;
     last_.cells = last_cells_.data();
-    last_.pixels = nullptr;  // drawn from the cells made above; the raster may go away
-    last_.text_layer = nullptr;
-    last_.palette = nullptr;
+    if (screen.pixels) {
+      // A graphics screen: its raster, text layer and palette are kept, since
+      // the raster may go away before the next draw.
+      last_pixels_.assign(screen.pixels, screen.pixels + size_t(screen.pixel_width) * size_t(screen.pixel_height));
+      std::memcpy(last_palette_, screen.palette, sizeof last_palette_);
+      last_.pixels = last_pixels_.data();
+      last_.palette = last_palette_;
+      last_.text_layer = last_.cells;
+    } else {
+      last_.pixels = nullptr;
+      last_.text_layer = nullptr;
+      last_.palette = nullptr;
+    }
     have_last_ = true;
   }
 
@@ -420,6 +470,11 @@ class TerminalBackend final : public Backend {
 
   void draw() {
     if (!have_last_) return;
+    if (last_.pixels) {
+      draw_graphics();
+      return;
+    }
+    if (in_graphics_) leave_graphics();
     const int rows = last_.rows, columns = last_.columns;
     if (LINES < rows || COLS < columns) {
       show_too_small();
@@ -448,6 +503,60 @@ class TerminalBackend final : public Backend {
     place_cursor();
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  // A graphics screen is written by the graph presenter behind ncurses' back:
+  // ncurses keeps a blank screen meanwhile and redraws everything after.
+  void draw_graphics() {
+    if (!presenter_) presenter_.emplace(choice_, glyphs_, utf8_);
+    if (!layout_graph(last_, COLS, LINES).fits) {
+      show_too_small();
+      in_graphics_ = false;
+      return;
+    }
+    if (!in_graphics_ || too_small_shown_) {
+      too_small_shown_ = false;
+      werase(stdscr);
+      set_cursor_visibility(0);
+      leaveok(stdscr, TRUE);
+      clearok(curscr, TRUE);
+      wnoutrefresh(stdscr);
+      doupdate();
+      presenter_->invalidate();
+      in_graphics_ = true;
+      shadow_valid_ = false;
+    }
+    set_image_cell_size();
+    std::string bytes = presenter_->update(last_, COLS, LINES);
+    if (!bytes.empty()) write_raw("\x1B" "7" + bytes + "\x1B" "8");
+    graph_bytes_ += bytes.size();
+  }
+
+  void leave_graphics() {
+    in_graphics_ = false;
+    shadow_valid_ = false;
+    if (presenter_ && presenter_->choice().kind == GraphicsKind::kKitty) write_raw("\x1B_Ga=d\x1B\\");
+    clearok(curscr, TRUE);
+  }
+
+  // The cell size in pixels, for sixels drawn at the terminal's own resolution.
+  void set_image_cell_size() {
+    winsize size{};
+    if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 &&
+        size.ws_ypixel > 0)
+      presenter_->set_cell_pixels(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+  }
+
+  void write_raw(const std::string& bytes) {
+    std::fflush(options_.out);
+    int fd = fileno(options_.out);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
   }
 
   void place_cursor() {
@@ -495,6 +604,7 @@ class TerminalBackend final : public Backend {
   void on_resize() {
     too_small_shown_ = false;
     shadow_valid_ = false;
+    if (in_graphics_) leave_graphics();  // cleared, then drawn again at the new size
     clearok(curscr, TRUE);
     if (armed_) {
       std::string reset = reset_sequence();
@@ -520,7 +630,13 @@ class TerminalBackend final : public Backend {
 
   Screen last_{};
   std::vector<Cell> last_cells_;
+  std::vector<uint8_t> last_pixels_;
+  uint32_t last_palette_[16] = {};
   bool have_last_ = false;
+  GraphicsChoice choice_;
+  std::optional<GraphPresenter> presenter_;
+  bool in_graphics_ = false;
+  size_t graph_bytes_ = 0;
   std::vector<Cell> shadow_;
   bool shadow_valid_ = false;
   int shadow_rows_ = 0;

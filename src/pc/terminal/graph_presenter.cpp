@@ -1,0 +1,190 @@
+// Composition and output of a graphics screen on a terminal: the frame (symbols
+// of the raster, texts over them, the marked cell of the user's cursor) is
+// compared with the shadow of what the terminal shows, and only changed cells
+// are written. Image modes send the raster as an image in bands of cell rows
+// and write the text cells over it.
+#include "pc/terminal/graph_presenter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pc/codepage.h"
+#include "pc/terminal/cell_style.h"
+#include "pc/terminal/image_raster.h"
+
+namespace pc::terminal {
+namespace {
+
+uint32_t rgb_of(const Screen& s, int index) { return rgb_of_palette_entry(s.palette ? s.palette[index & 15] : 0); }
+
+}  // namespace
+
+int xterm256_of(uint32_t rgb) {
+  const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  auto level = [](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+      if (std::abs(kLevels[i] - v) < std::abs(kLevels[best] - v)) best = i;
+    return best;
+  };
+  const int lr = level(r), lg = level(g), lb = level(b);
+  auto distance = [&](int cr, int cg, int cb) {
+    return (cr - r) * (cr - r) + (cg - g) * (cg - g) + (cb - b) * (cb - b);
+  };
+  const int cube = 16 + 36 * lr + 6 * lg + lb;
+  const int cube_distance = distance(kLevels[lr], kLevels[lg], kLevels[lb]);
+  const int grey_step = std::clamp(((r + g + b) / 3 - 8 + 5) / 10, 0, 23);
+  const int grey = 8 + 10 * grey_step;
+  return distance(grey, grey, grey) < cube_distance ? 232 + grey_step : cube;
+}
+
+int ansi16_of(uint32_t rgb) {
+  auto six = [&](int shift) { return (int(rgb >> shift & 0xFF) * 63 + 127) / 255; };
+  const uint32_t entry = uint32_t(six(16)) | uint32_t(six(8)) << 8 | uint32_t(six(0)) << 16;
+  return curses_color_of(nearest_pc_colour(entry));
+}
+
+void CellWriter::colour(bool foreground, uint32_t rgb) {
+  uint32_t& current = foreground ? fg_ : bg_;
+  if (current == rgb) return;
+  current = rgb;
+  char text[48];
+  switch (depth_) {
+    case ColourDepth::kDirect:
+      std::snprintf(text, sizeof text, "\x1B[%d;2;%u;%u;%um", foreground ? 38 : 48, rgb >> 16 & 0xFF,
+                    rgb >> 8 & 0xFF, rgb & 0xFF);
+      break;
+    case ColourDepth::k256:
+      std::snprintf(text, sizeof text, "\x1B[%d;5;%dm", foreground ? 38 : 48, xterm256_of(rgb));
+      break;
+    case ColourDepth::k16: {
+      const int n = ansi16_of(rgb);
+      std::snprintf(text, sizeof text, "\x1B[%dm", (foreground ? 30 : 40) + (n & 7) + (n >= 8 ? 60 : 0));
+      break;
+    }
+  }
+  *out_ += text;
+}
+
+void CellWriter::put(int row, int column, const SymbolCell& cell) {
+  if (row != row_ || column != column_) {
+    char move[32];
+    std::snprintf(move, sizeof move, "\x1B[%d;%dH", row + 1, column + 1);
+    *out_ += move;
+  }
+  colour(true, cell.foreground);
+  colour(false, cell.background);
+  char32_t ch = cell.ch;
+  if (!utf8_ && ch >= 0x80) ch = U'#';
+  char bytes[4];
+  out_->append(bytes, size_t(utf8_encode(ch, bytes)));
+  row_ = row;
+  column_ = column + 1;
+}
+
+void CellWriter::finish() {
+  if (fg_ != 0xFFFFFFFFu || bg_ != 0xFFFFFFFFu) *out_ += "\x1B[0m";
+  fg_ = bg_ = 0xFFFFFFFFu;
+}
+
+GraphPresenter::GraphPresenter(const GraphicsChoice& choice, const wchar_t* glyphs, bool utf8)
+    : choice_(choice), glyphs_(glyphs), utf8_(utf8), symbols_(choice.symbols) {
+  if (choice_.kind != GraphicsKind::kSymbols) images_ = std::make_unique<ImageRaster>(choice_.kind);
+}
+
+GraphPresenter::~GraphPresenter() = default;
+
+void GraphPresenter::set_cell_pixels(int width, int height) {
+  if (images_) images_->set_cell_pixels(width, height);
+}
+
+void GraphPresenter::invalidate() {
+  shown_valid_ = false;
+  if (images_) images_->forget();
+}
+
+std::vector<SymbolCell> GraphPresenter::cells_of(const Screen& screen, const GraphLayout& layout) {
+  std::vector<SymbolCell> cells(size_t(layout.rows) * size_t(layout.columns));
+  if (!layout.fits) return cells;
+  for (int r = image_rows_; r < layout.rows; ++r)
+    symbols_.render_row(screen, layout, r, &cells[size_t(r) * size_t(layout.columns)]);
+  const uint32_t background = rgb_of(screen, 0);
+  text_.assign(cells.size(), false);
+  for (const PlacedText& t : place_texts(screen, layout)) {
+    const size_t i = size_t(t.row) * size_t(layout.columns) + size_t(t.column);
+    cells[i] = SymbolCell{char32_t(glyphs_ ? glyphs_[t.cell.ch] : cp437_to_unicode(t.cell.ch)),
+                          rgb_of(screen, t.cell.attr), background};
+    text_[i] = true;
+  }
+  return cells;
+}
+
+void GraphPresenter::compose(const Screen& screen) {
+  frame_ = cells_of(screen, layout_);
+  // Under an image only the text cells are cells; ch 0 stands for the image.
+  for (int r = 0; r < image_rows_; ++r)
+    for (int c = 0; c < layout_.columns; ++c) {
+      const size_t i = size_t(r) * size_t(layout_.columns) + size_t(c);
+      if (!text_[i]) frame_[i] = SymbolCell{U'\0', 0, 0};
+    }
+  if (screen.marker_visible) {
+    int row = 0, column = 0;
+    layout_.cell_of_pixel(screen.marker_x, screen.marker_y, &row, &column);
+    SymbolCell& marked = frame_[size_t(row) * size_t(layout_.columns) + size_t(column)];
+    if (row >= image_rows_) {
+      marked.foreground = rgb_of(screen, 0);
+      marked.background = rgb_of(screen, 1);
+    }
+  }
+}
+
+std::string GraphPresenter::update(const Screen& screen, int columns, int lines) {
+  std::string out;
+  const GraphLayout layout = layout_graph(screen, columns, lines);
+  if (!layout.fits || !screen.pixels) return out;
+  const bool same_layout = layout.columns == layout_.columns && layout.rows == layout_.rows &&
+                           layout.pixel_width == layout_.pixel_width && layout.pixel_height == layout_.pixel_height &&
+                           layout.pc_rows == layout_.pc_rows && layout.pc_columns == layout_.pc_columns;
+  if (!same_layout) {
+    layout_ = layout;
+    shown_valid_ = false;
+    symbols_.forget();
+    if (images_) images_->forget();
+  }
+  // A sixel that reached the terminal's last row would scroll it: that row stays cells.
+  image_rows_ = !images_ ? 0 : choice_.kind == GraphicsKind::kSixel && layout_.rows >= lines ? layout_.rows - 1
+                                                                                          : layout_.rows;
+  compose(screen);
+  if (!shown_valid_ || shown_.size() != frame_.size()) {
+    shown_.assign(frame_.size(), SymbolCell{U'\1', 0, 0});  // nothing known: every cell differs
+    shown_valid_ = true;
+    if (images_) images_->forget();
+  }
+  std::vector<bool> sent(size_t(layout_.rows), false);
+  if (images_) {
+    // A cell whose text has gone shows the image again once its band is sent.
+    for (int r = 0; r < image_rows_; ++r)
+      for (int c = 0; c < layout_.columns; ++c) {
+        const size_t i = size_t(r) * size_t(layout_.columns) + size_t(c);
+        if (frame_[i].ch == U'\0' && shown_[i].ch != U'\0') images_->mark_band_dirty(r);
+      }
+    sent = images_->update(screen, layout_, image_rows_, &out);
+    // A band sent covers its cells: the image is what they show now.
+    for (int r = 0; r < image_rows_; ++r)
+      if (sent[size_t(r)])
+        for (int c = 0; c < layout_.columns; ++c) shown_[size_t(r) * size_t(layout_.columns) + size_t(c)] = SymbolCell{U'\0', 0, 0};
+  }
+  CellWriter writer(&out, choice_.depth, utf8_);
+  for (int r = 0; r < layout_.rows; ++r)
+    for (int c = 0; c < layout_.columns; ++c) {
+      const size_t i = size_t(r) * size_t(layout_.columns) + size_t(c);
+      if (frame_[i] == shown_[i] || frame_[i].ch == U'\0') continue;
+      writer.put(r, c, frame_[i]);
+      shown_[i] = frame_[i];
+    }
+  writer.finish();
+  return out;
+}
+
+}  // namespace pc::terminal

@@ -1,0 +1,87 @@
+// The graphics screen on a terminal, written as escape sequences behind
+// ncurses' back: the layout's cells as symbols of the raster (or, later in the
+// file, an image) with the text layer's characters over them in their palette
+// colours, and the user's cursor as a marked cell. A shadow of what the terminal
+// shows keeps the output to the cells that changed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/backend.h"
+#include "pc/terminal/graph_layout.h"
+#include "pc/terminal/graphics_choice.h"
+#include "pc/terminal/symbol_raster.h"
+
+namespace pc::terminal {
+
+class ImageRaster;
+
+class GraphPresenter {
+ public:
+  // `glyphs` gives the character shown for each code page 437 code (256
+  // entries, kept by the caller); `utf8` whether symbols can be written.
+  GraphPresenter(const GraphicsChoice& choice, const wchar_t* glyphs, bool utf8);
+  ~GraphPresenter();
+
+  const GraphicsChoice& choice() const { return choice_; }
+
+  // The bytes that turn what the terminal shows into `screen` on a terminal of
+  // `columns` x `lines`; empty when nothing changed. The caller wraps them in a
+  // save and restore of the cursor.
+  std::string update(const Screen& screen, int columns, int lines);
+
+  // The terminal's cell size in pixels, for images at its own resolution.
+  void set_cell_pixels(int width, int height);
+
+  // The terminal was cleared (or is unknown): the next update writes everything.
+  void invalidate();
+
+  // The layout of the last update (the mouse maps its cells back through it).
+  const GraphLayout& layout() const { return layout_; }
+
+  // The cells the symbols and texts make of `screen` before the marker: for tests.
+  std::vector<SymbolCell> cells_of(const Screen& screen, const GraphLayout& layout);
+
+ private:
+  void compose(const Screen& screen);
+
+  GraphicsChoice choice_;
+  const wchar_t* glyphs_;
+  bool utf8_;
+  SymbolRaster symbols_;
+  std::unique_ptr<ImageRaster> images_;
+  GraphLayout layout_;
+  std::vector<SymbolCell> frame_;   // layout.rows x layout.columns, what should show
+  std::vector<bool> text_;          // which frame cells hold text (drawn over images)
+  std::vector<SymbolCell> shown_;   // what the terminal shows (ch 0: the image)
+  int image_rows_ = 0;              // the rows from the top that an image covers
+  bool shown_valid_ = false;
+};
+
+// Writes cells as escape sequences: cursor moves only where a cell does not
+// follow the last, colours only when they change, in the depth given.
+class CellWriter {
+ public:
+  CellWriter(std::string* out, ColourDepth depth, bool utf8) : out_(out), depth_(depth), utf8_(utf8) {}
+  void put(int row, int column, const SymbolCell& cell);
+  // Text in the terminal's default colours after the cells (the caller restores).
+  void finish();
+
+ private:
+  void colour(bool foreground, uint32_t rgb);
+  std::string* out_;
+  ColourDepth depth_;
+  bool utf8_;
+  int row_ = -1, column_ = -1;
+  uint32_t fg_ = 0xFFFFFFFFu, bg_ = 0xFFFFFFFFu;
+};
+
+// The colour numbers a depth turns 0xRRGGBB into: the xterm 256-colour index, or
+// the ANSI colour 0..15 nearest to it.
+int xterm256_of(uint32_t rgb);
+int ansi16_of(uint32_t rgb);
+
+}  // namespace pc::terminal
