@@ -1,10 +1,11 @@
-// The contract between the virtual PC and a backend (headless or terminal).
+// The contract between the virtual PC and a backend (headless, terminal, window).
 // The virtual PC owns the video state; a backend only shows it, supplies keys,
 // keeps time and makes sounds. No host type appears here.
 #pragma once
 
 #include <cstdint>
 
+#include "pc/mouse.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -33,6 +34,7 @@ struct Screen {
   // pointer), which a display that shows the raster coarsely marks.
   bool marker_visible;
   int marker_x, marker_y;
+  bool blink;  // text attribute bit 7 blinks (true) or gives a bright background
 };
 
 // How one text cell of a graphics screen shows its raster: the colour (palette
@@ -48,6 +50,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool is_terminal() const { return false; }
+  // True for the headless backend: its clock is virtual.
+  virtual bool is_headless() const { return false; }
   // Text rows the display can show at most; 0 when it has no limit (headless).
   virtual int display_rows() const { return 0; }
   // Shows the screen; a backend draws only what changed since the last call.
@@ -70,7 +74,20 @@ class Backend {
   // the default (headless) gives the child /dev/null as input and output. Returns
   // the child's exit status, or -1 with errno set when it could not be started.
   virtual int run_child(const char* path, const char* const* argv);
+
+  // The mouse (pc/mouse.h). True when the backend has a pointer the driver reads.
+  virtual bool has_mouse() const { return false; }
+  // The driver showed, hid or moved the pointer (state.moves counts its moves).
+  virtual void mouse_changed(const MouseState&) {}
+  // Hands over what the pointer and the keys did, without waiting.
+  virtual void pump_events() {}
+  // Waits for the pointer, a button or a key, one tick at most; by default a
+  // tick passes.
+  virtual void wait_for_event() { sleep_ticks(1); }
 };
+
+// The backend in use (null before start); for the PC's own units.
+Backend* current_backend();
 
 // Spawns a child program and waits for it, ignoring interrupt and quit meanwhile;
 // `quiet` gives it /dev/null as standard input and output. Result as run_child.
@@ -79,6 +96,10 @@ int spawn_and_wait(const char* path, const char* const* argv, bool quiet);
 // The backends, made by the virtual PC at start.
 Backend* make_headless_backend(const char* key_script, DumpSink sink, void* context);
 Backend* make_terminal_backend();
+// The SDL window, or null when no display can be opened. `quiet` is the default
+// choice: a window only where DISPLAY or WAYLAND_DISPLAY names a display, and no
+// message; otherwise the reason goes to stderr.
+Backend* make_window_backend(bool quiet);
 
 // Formats the screen dump of the headless runs: a line
 // "=== screen mode=M rows=R columns=C page=P cursor=ROW,COL" and then one line per

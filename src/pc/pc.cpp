@@ -12,6 +12,7 @@
 
 #include "pc/backend.h"
 #include "pc/graphics.h"
+#include "pc/mouse.h"
 #include "pc/png_file.h"
 #include "pc/screen_picture.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 struct Hardware {
   Cell pages[kTextPages][kTextRows * kTextColumns];
+  bool blink = true;
   int mode = 3;
   bool display_ready = false;
   int active_page = 0;
@@ -32,6 +34,7 @@ struct Hardware {
 Hardware hw;
 Backend* backend = nullptr;
 KeyTap key_tap = nullptr;
+const uint16_t* closing_keys = nullptr;
 int beeps = 0;
 
 bool is_graphics_mode(int mode) { return mode == 6 || mode == 16 || mode == 18; }
@@ -82,17 +85,36 @@ bool valid_page(int page) { return page >= 0 && page < kTextPages; }
 
 void start() {
   const char* choice = std::getenv("CORVANE_DISPLAY");
-  bool terminal;
-  if (choice && std::strcmp(choice, "terminal") == 0) {
-    terminal = true;
-  } else if (choice && std::strcmp(choice, "headless") == 0) {
-    terminal = false;
-  } else {
-    terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  }
   reset();
-  backend = terminal ? make_terminal_backend() : make_headless_backend(nullptr, nullptr, nullptr);
+  delete backend;
+  backend = nullptr;
+  if (choice && std::strcmp(choice, "terminal") == 0) {
+    backend = make_terminal_backend();
+  } else if (choice && std::strcmp(choice, "window") == 0) {
+    backend = make_window_backend(false);
+    if (!backend) {
+      std::fprintf(stderr, "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\n");
+      std::exit(1);
+    }
+  } else if (choice && std::strcmp(choice, "headless") == 0) {
+    backend = make_headless_backend(nullptr, nullptr, nullptr);
+  } else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    backend = make_terminal_backend();
+  } else {
+    // Not on a terminal: a window when no key script is named and a display opens.
+    if (!std::getenv("CORVANE_KEYS")) backend = make_window_backend(true);
+    if (!backend) backend = make_headless_backend(nullptr, nullptr, nullptr);
+  }
 }
+
+bool start_window() {
+  reset();
+  delete backend;
+  backend = make_window_backend(true);
+  return backend != nullptr;
+}
+
+Backend* current_backend() { return backend; }
 
 void start_headless(const char* key_script, DumpSink sink, void* context) {
   reset();
@@ -104,11 +126,13 @@ void reset() {
   hw = Hardware{};
   graphics_surface_release();
   for (int p = 0; p < kTextPages; ++p) clear_page(p, 7);
+  mouse_power_on();
   key_tap = nullptr;
+  closing_keys = nullptr;
   beeps = 0;
 }
 
-bool is_headless() { return backend == nullptr || !backend->is_terminal(); }
+bool is_headless() { return backend == nullptr || backend->is_headless(); }
 
 void exit_program(int status) {
   std::fflush(stdout);
@@ -130,6 +154,12 @@ void set_video_mode(int mode) {
   // The graphics surface exists only in the graphics modes.
   if (is_graphics_mode(mode)) graphics_surface_setup(mode, -1);
   else graphics_surface_release();
+  if (is_graphics_mode(mode) && g_in_graphics_mode()) {
+    const GraphicsConfig config = g_config();
+    mouse_screen_size(config.width, config.height);
+  } else {
+    mouse_screen_size(kTextColumns * 8, kTextRows * 8);
+  }
   if (mode == 7) {
     hw.cursor_start = 11;
     hw.cursor_end = 12;
@@ -177,6 +207,9 @@ void set_cursor_shape(int start_line, int end_line) {
   hw.cursor_start = start_line;
   hw.cursor_end = end_line;
 }
+
+void set_blink(bool on) { hw.blink = on; }
+bool blink() { return hw.blink; }
 
 void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr) {
   if (top < 0) top = 0;
@@ -279,6 +312,9 @@ void discard_typeahead() {
 }
 
 void set_key_tap(KeyTap tap) { key_tap = tap; }
+
+void set_close_keys(const uint16_t* keys) { closing_keys = keys; }
+const uint16_t* close_keys() { return closing_keys; }
 
 // ---- Clock, date, speaker -----------------------------------------------------
 
