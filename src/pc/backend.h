@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "pc/mouse.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -74,20 +73,7 @@ class Backend {
   // the default (headless) gives the child /dev/null as input and output. Returns
   // the child's exit status, or -1 with errno set when it could not be started.
   virtual int run_child(const char* path, const char* const* argv);
-
-  // The mouse (pc/mouse.h). True when the backend has a pointer the driver reads.
-  virtual bool has_mouse() const { return false; }
-  // The driver showed, hid or moved the pointer (state.moves counts its moves).
-  virtual void mouse_changed(const MouseState&) {}
-  // Hands over what the pointer and the keys did, without waiting.
-  virtual void pump_events() {}
-  // Waits for the pointer, a button or a key, one tick at most; by default a
-  // tick passes.
-  virtual void wait_for_event() { sleep_ticks(1); }
 };
-
-// The backend in use (null before start); for the PC's own units.
-Backend* current_backend();
 
 // Spawns a child program and waits for it, ignoring interrupt and quit meanwhile;
 // `quiet` gives it /dev/null as standard input and output. Result as run_child.

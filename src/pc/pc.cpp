@@ -12,7 +12,6 @@
 
 #include "pc/backend.h"
 #include "pc/graphics.h"
-#include "pc/mouse.h"
 #include "pc/png_file.h"
 #include "pc/screen_picture.h"
 
@@ -114,8 +113,6 @@ bool start_window() {
   return backend != nullptr;
 }
 
-Backend* current_backend() { return backend; }
-
 void start_headless(const char* key_script, DumpSink sink, void* context) {
   reset();
   delete backend;
@@ -126,7 +123,6 @@ void reset() {
   hw = Hardware{};
   graphics_surface_release();
   for (int p = 0; p < kTextPages; ++p) clear_page(p, 7);
-  mouse_power_on();
   key_tap = nullptr;
   closing_keys = nullptr;
   beeps = 0;
@@ -154,12 +150,6 @@ void set_video_mode(int mode) {
   // The graphics surface exists only in the graphics modes.
   if (is_graphics_mode(mode)) graphics_surface_setup(mode, -1);
   else graphics_surface_release();
-  if (is_graphics_mode(mode) && g_in_graphics_mode()) {
-    const GraphicsConfig config = g_config();
-    mouse_screen_size(config.width, config.height);
-  } else {
-    mouse_screen_size(kTextColumns * 8, kTextRows * 8);
-  }
   if (mode == 7) {
     hw.cursor_start = 11;
     hw.cursor_end = 12;
