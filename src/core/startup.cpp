@@ -17,6 +17,7 @@
 #include "core/workbench.h"
 #include "pc/pc.h"
 #include "plot/colour_setup.h"
+#include "plot/plot_graph.h"
 #include "stats/class_graph.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
@@ -118,7 +119,9 @@ int run_workbench(int argc, char** argv) {
   session.last_key = 'Q';
   if (session.macro_start) run_startup_macro();
   install_function_keys();
-  params.plot.has_mouse = 0;  // a terminal has no mouse
+  // The mouse probe, unless -m: the terminal's mouse reports feed the driver.
+  params.plot.has_mouse = 0;
+  if (!session.no_mouse && probe_mouse() && pc::mouse_reset() > 0) params.plot.has_mouse = 1;
   main_loop();
   shut_down();
   return 0;

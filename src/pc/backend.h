@@ -62,6 +62,14 @@ class Backend {
   // No key was there: wait briefly, or (headless) let a tick pass or end the run.
   virtual void wait_for_input(bool more_may_come, const Screen& screen) = 0;
   virtual void discard_typeahead() {}
+  // The mouse: whether the display has one, and turning its reports on or off.
+  virtual bool has_mouse() { return false; }
+  virtual void set_mouse_reporting(bool) {}
+  // The driver's pointer shows (its visibility counter is 0) or hides; and the
+  // driver itself moved it (set position, or kept inside its limits), so that a
+  // display with a pointer of its own moves that one too.
+  virtual void show_pointer(bool) {}
+  virtual void move_pointer(int, int) {}
   virtual uint32_t ticks() = 0;
   virtual void sleep_ticks(uint32_t count) = 0;
   virtual DateTime now() = 0;
@@ -74,6 +82,10 @@ class Backend {
   // the child's exit status, or -1 with errno set when it could not be started.
   virtual int run_child(const char* path, const char* const* argv);
 };
+
+// Where the mouse is and which buttons are down (bit 0 left, bit 1 right, bit 2
+// middle), in pixels of the screen shown; a backend calls it for every report.
+void mouse_event(int x, int y, int buttons);
 
 // Spawns a child program and waits for it, ignoring interrupt and quit meanwhile;
 // `quiet` gives it /dev/null as standard input and output. Result as run_child.

@@ -30,7 +30,18 @@ struct Hardware {
   int cursor_end = 7;
 };
 
+// The mouse driver's state: the position, buttons, limits and the visibility
+// counter of the pointer (shown at 0).
+struct Mouse {
+  bool reset = false;
+  int x = 0, y = 0, buttons = 0;
+  int x_min = 0, x_max = 639, y_min = 0, y_max = 199;
+  int visibility = -1;
+  int latched = 0;  // buttons pressed since the last read: a quick click is not lost
+};
+
 Hardware hw;
+Mouse mouse;
 Backend* backend = nullptr;
 KeyTap key_tap = nullptr;
 const uint16_t* closing_keys = nullptr;
@@ -72,6 +83,38 @@ Screen current_screen() {
     s.marker_visible = g_marker(&s.marker_x, &s.marker_y);
   }
   return s;
+}
+
+// The screen's size in mouse pixels.
+void mouse_screen(int* width, int* height) {
+  if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
+    const GraphicsConfig c = g_config();
+    *width = c.width;
+    *height = c.height;
+  } else {
+    *width = kTextColumns * 8;
+    *height = kTextRows * 8;
+  }
+}
+
+void mouse_clamp() {
+  mouse.x = mouse.x < mouse.x_min ? mouse.x_min : mouse.x > mouse.x_max ? mouse.x_max : mouse.x;
+  mouse.y = mouse.y < mouse.y_min ? mouse.y_min : mouse.y > mouse.y_max ? mouse.y_max : mouse.y;
+}
+
+// The pointer is the marker of the graphics screen while it shows.
+void mouse_show_pointer() {
+  if (mouse.visibility == 0) g_set_marker(mouse.x, mouse.y);
+  else g_hide_marker();
+  if (backend) backend->show_pointer(mouse.visibility == 0);
+}
+
+// Keeps the position inside the limits; a pointer the driver moved is moved on
+// the display too (`moved`: the driver moved it anyway).
+void mouse_keep_inside(bool moved) {
+  const int x = mouse.x, y = mouse.y;
+  mouse_clamp();
+  if ((moved || x != mouse.x || y != mouse.y) && backend) backend->move_pointer(mouse.x, mouse.y);
 }
 
 void clear_page(int page, uint8_t attr) {
@@ -126,6 +169,7 @@ void reset() {
   key_tap = nullptr;
   closing_keys = nullptr;
   beeps = 0;
+  mouse = Mouse{};
 }
 
 bool is_headless() { return backend == nullptr || backend->is_headless(); }
@@ -150,6 +194,16 @@ void set_video_mode(int mode) {
   // The graphics surface exists only in the graphics modes.
   if (is_graphics_mode(mode)) graphics_surface_setup(mode, -1);
   else graphics_surface_release();
+  // A mode switch hides the pointer and limits the mouse to the new screen.
+  if (mouse.reset) {
+    int width, height;
+    mouse_screen(&width, &height);
+    mouse.visibility = -1;
+    mouse.x_min = mouse.y_min = 0;
+    mouse.x_max = width - 1;
+    mouse.y_max = height - 1;
+    mouse_clamp();
+  }
   if (mode == 7) {
     hw.cursor_start = 11;
     hw.cursor_end = 12;
@@ -305,6 +359,72 @@ void set_key_tap(KeyTap tap) { key_tap = tap; }
 
 void set_close_keys(const uint16_t* keys) { closing_keys = keys; }
 const uint16_t* close_keys() { return closing_keys; }
+
+// ---- Mouse ----------------------------------------------------------------
+
+bool mouse_present() { return backend && backend->has_mouse(); }
+
+int mouse_reset() {
+  if (!mouse_present()) return -1;
+  mouse = Mouse{};
+  mouse.reset = true;
+  int width, height;
+  mouse_screen(&width, &height);
+  mouse.x_max = width - 1;
+  mouse.y_max = height - 1;
+  mouse.x = width / 2;
+  mouse.y = height / 2;
+  g_hide_marker();
+  backend->set_mouse_reporting(true);
+  return 2;
+}
+
+void mouse_show() {
+  if (mouse.visibility < 0) ++mouse.visibility;
+  mouse_show_pointer();
+}
+
+void mouse_hide() {
+  --mouse.visibility;
+  mouse_show_pointer();
+}
+
+void mouse_read(int* x, int* y, int* buttons) {
+  if (x) *x = mouse.x;
+  if (y) *y = mouse.y;
+  if (buttons) *buttons = mouse.buttons | mouse.latched;
+  mouse.latched = 0;
+}
+
+void mouse_set_position(int x, int y) {
+  mouse.x = x;
+  mouse.y = y;
+  mouse_keep_inside(true);
+  mouse_show_pointer();
+}
+
+void mouse_set_limits(int x_min, int x_max, int y_min, int y_max) {
+  if (x_min >= 0 && x_max >= 0) {
+    mouse.x_min = x_min < x_max ? x_min : x_max;
+    mouse.x_max = x_min < x_max ? x_max : x_min;
+  }
+  if (y_min >= 0 && y_max >= 0) {
+    mouse.y_min = y_min < y_max ? y_min : y_max;
+    mouse.y_max = y_min < y_max ? y_max : y_min;
+  }
+  mouse_keep_inside(false);
+  mouse_show_pointer();
+}
+
+void mouse_event(int x, int y, int buttons) {
+  if (!mouse.reset) return;  // no driver installed: nobody listens
+  mouse.x = x;
+  mouse.y = y;
+  mouse.buttons = buttons & 7;
+  mouse.latched |= mouse.buttons;
+  mouse_keep_inside(false);  // the PC's pointer never leaves its limits
+  mouse_show_pointer();
+}
 
 // ---- Clock, date, speaker -----------------------------------------------------
 

@@ -123,6 +123,26 @@ void set_key_tap(KeyTap tap);
 void set_close_keys(const uint16_t* keys);
 const uint16_t* close_keys();
 
+// ---- Mouse (the driver of interrupt 0x33) -----------------------------------
+// Positions are pixels of the graphics screen (in a text mode, 8 per cell across
+// and down). The terminal reports the mouse (xterm's SGR reports), a key script
+// through <mouse X Y BUTTONS>.
+
+// True when the display has a mouse (before any reset).
+bool mouse_present();
+// Resets the driver: 2 (the buttons) when there is a mouse, else -1. The pointer
+// is hidden (visibility counter -1), the limits are the whole screen, and the
+// display starts to report the mouse.
+int mouse_reset();
+void mouse_show();   // the counter rises by 1 while below 0; at 0 the pointer shows
+void mouse_hide();
+// The position and the buttons down (bit 0 left, bit 1 right, bit 2 middle);
+// a button pressed and let go since the last read counts as down once.
+void mouse_read(int* x, int* y, int* buttons);
+void mouse_set_position(int x, int y);
+// Limits, each pair sent only when both values are not negative.
+void mouse_set_limits(int x_min, int x_max, int y_min, int y_max);
+
 // ---- Clock, date, speaker ---------------------------------------------------
 
 // The BIOS time-of-day tick count: ticks since midnight, 18.2 per second.

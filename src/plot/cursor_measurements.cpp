@@ -1,5 +1,5 @@
 // The cursor screen of the memory plots: two vertical cursor lines drawn in
-// exclusive-or, moved by the keyboard, and the measurements between them (values,
+// exclusive-or, moved by the keyboard or the mouse, and the measurements between them (values,
 // differences, peak and average area, mean and RMS), appended to "zqdigit.prn".
 #include "plot/cursor_measurements.h"
 
@@ -10,6 +10,7 @@
 #include "core/system_parameters.h"
 #include "core/workbench.h"
 #include "pc/graphics.h"
+#include "pc/pc.h"
 #include "plot/curves.h"
 #include "plot/plot_graph.h"
 #include "ui/console.h"
@@ -198,18 +199,47 @@ void cursor_screen() {
   s.left_limit = params.plot.pixel_x;
   world_to_pixel(x_max, y_min);
   s.right_limit = params.plot.pixel_x;
+  const bool mouse = params.plot.has_mouse != 0;
+  if (mouse) {
+    pc::mouse_set_position((s.left + s.right) / 2, s.bottom);
+    pc::mouse_set_limits(s.left_limit, s.right_limit, s.bottom, s.bottom);
+    pc::mouse_show();
+  }
 
   for (;;) {
-    const uint16_t key = k_getkey();
+    uint16_t key = 0;
+    if (!mouse) {
+      key = k_getkey();
+    } else {
+      int x = 0, y = 0, buttons = 0;
+      if (wait_for_key_or_mouse(&key, &x, &y, &buttons) != MouseInput::kKey) {
+        if (buttons == 0) continue;
+        // A press is followed until the buttons are let go; then it places a line
+        // and measures.
+        int pressed = buttons;
+        while (buttons != 0) {
+          uint16_t typed;
+          if (wait_for_key_or_mouse(&typed, &x, &y, &buttons) == MouseInput::kKey) k_ungetkey(typed);
+          pressed |= buttons;
+        }
+        s.left_active = pressed == 1;
+        if (s.left_active) move_line(s, s.left, x < s.right ? x : s.right - 1);
+        else move_line(s, s.right, x > s.left ? x : s.left + 1);
+        measure(s);
+        continue;
+      }
+    }
     if (key == 'Q' || key == 'q') break;
     switch (key) {
       case 'L': case 'l':
         s.left_active = true;
         clear_measurement_line(s);
+        if (mouse) pc::mouse_set_position(s.left, s.bottom);
         break;
       case 'R': case 'r':
         s.left_active = false;
         clear_measurement_line(s);
+        if (mouse) pc::mouse_set_position(s.right, s.bottom);
         break;
       case 'M': case 'm':
         toggle_active_memory();
@@ -239,4 +269,5 @@ void cursor_screen() {
   draw_line_at(s, s.right);
   pc::g_set_write_mode(saved_write_mode);
   pc::g_set_line_style(saved_style);
+  if (mouse) pc::mouse_hide();
 }

@@ -1,7 +1,8 @@
 // The interactive graphic menu on the two bottom text rows of a plot: the
 // keyboard cross-hair cursor and its readout, zoom by two corners, the grid,
 // refresh, new scales typed in, the hard copy, the extension routine and quit.
-// The virtual PC has no mouse, so the cursor is always the keyboard sprite.
+// With a mouse (the terminal's, or a key script's) the cursor is the pointer;
+// the arrow keys move it too.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "core/system_parameters.h"
 #include "pc/graphics.h"
 #include "plot/plot_graph.h"
+#include "pc/pc.h"
 #include "ui/keyboard.h"
 
 namespace {
@@ -93,13 +95,41 @@ void print_screen() {
 
 }  // namespace
 
-int probe_mouse() { return 0; }
+int probe_mouse() { return pc::mouse_present() ? 1 : 0; }
+
+MouseInput wait_for_key_or_mouse(uint16_t* key, int* x, int* y, int* buttons) {
+  int last_x, last_y, last_buttons;
+  pc::mouse_read(&last_x, &last_y, &last_buttons);
+  for (;;) {
+    if (k_poll()) {
+      *key = k_getkey();
+      pc::mouse_read(x, y, buttons);
+      return MouseInput::kKey;
+    }
+    pc::mouse_read(x, y, buttons);
+    if (*buttons != last_buttons || (*buttons != 0 && (*x != last_x || *y != last_y)))
+      return MouseInput::kButtons;
+    if (*x != last_x || *y != last_y) return MouseInput::kMoved;
+    k_wait();
+  }
+}
+
+void wait_for_buttons_up() {
+  for (;;) {
+    int x, y, buttons;
+    pc::mouse_read(&x, &y, &buttons);
+    if (buttons == 0) return;
+    uint16_t key;
+    if (wait_for_key_or_mouse(&key, &x, &y, &buttons) == MouseInput::kKey) k_ungetkey(key);
+  }
+}
 
 void prepare_cursor() {
   pc::g_clear(0);
   sprite.clear();
   params.plot.sprite_offset_x = 0;
   params.plot.sprite_offset_y = 0;
+  if (params.plot.has_mouse) return;  // the pointer is the cursor: no image
   const PlotDisplay display = plot_display();
   int w = display.width / 40, h = display.height / 30;
   if (w % 2 == 0) ++w;
@@ -138,7 +168,48 @@ void show_readout(int mode, int hot_x, int hot_y) {
   }
 }
 
-int track_cursor(int mode) {
+namespace {
+
+// The moves of the arrow keys (and the shifted keypad's digits), for the
+// keyboard cross-hair and the mouse pointer alike; false for other keys.
+bool arrow_step(uint16_t key, int* dx, int* dy) {
+  *dx = *dy = 0;
+  switch (key) {
+    case key::kLeft: *dx = -1; break;
+    case key::kRight: *dx = 1; break;
+    case key::kUp: *dy = -1; break;
+    case key::kDown: *dy = 1; break;
+    case '4': case key::kCtrlLeft: *dx = -15; break;
+    case '6': case key::kCtrlRight: *dx = 15; break;
+    case '8': case key::kCtrlUp: *dy = -15; break;
+    case '2': case key::kCtrlDown: *dy = 15; break;
+    default: return false;
+  }
+  return true;
+}
+
+// Accepting a position: the hot spot mapped back; 1 when it is off the screen,
+// 0 in corner mode with cursor X and Y held inside the window, 2 in readout
+// mode after the readout is written.
+int accept(int mode, int hot_x, int hot_y) {
+  params.plot.hot_spot_x = static_cast<int16_t>(hot_x);
+  params.plot.hot_spot_y = static_cast<int16_t>(hot_y);
+  if (pixel_to_world(hot_x, hot_y) != 0) return 1;
+  const double cursor_x = params.plot.cursor_x, cursor_y = params.plot.cursor_y;
+  if (mode == 1) {
+    const double x_min = params.plot.x_min, x_max = params.plot.x_max;
+    const double y_min = params.plot.y_min, y_max = params.plot.y_max;
+    params.plot.cursor_x = cursor_x < x_min ? x_min : (cursor_x > x_max ? x_max : cursor_x);
+    params.plot.cursor_y = cursor_y < y_min ? y_min : (cursor_y > y_max ? y_max : cursor_y);
+    return 0;
+  }
+  char line[80];
+  std::snprintf(line, sizeof line, "Cursor X = %10.3lf,  Cursor Y = %10.3lf", cursor_x, cursor_y);
+  write_at(2, 1, line);
+  return 2;
+}
+
+int track_keyboard_cursor(int mode) {
   const PlotDisplay display = plot_display();
   int x = display.width / 2, y = display.height / 2;
   if (mode == 0) {
@@ -150,44 +221,21 @@ int track_cursor(int mode) {
   for (;;) {
     const uint16_t key = k_getkey();
     if (key == key::kEnter) {
-      const int hot_x = x + params.plot.sprite_offset_x, hot_y = y + params.plot.sprite_offset_y;
-      params.plot.hot_spot_x = static_cast<int16_t>(hot_x);
-      params.plot.hot_spot_y = static_cast<int16_t>(hot_y);
-      if (pixel_to_world(hot_x, hot_y) != 0) {
-        pc::g_hide_marker();
-        return 1;
-      }
-      const double cursor_x = params.plot.cursor_x, cursor_y = params.plot.cursor_y;
-      if (mode == 1) {
-        const double x_min = params.plot.x_min, x_max = params.plot.x_max;
-        const double y_min = params.plot.y_min, y_max = params.plot.y_max;
-        params.plot.cursor_x = cursor_x < x_min ? x_min : (cursor_x > x_max ? x_max : cursor_x);
-        params.plot.cursor_y = cursor_y < y_min ? y_min : (cursor_y > y_max ? y_max : cursor_y);
-        pc::g_hide_marker();
-        return 0;
-      }
-      char line[80];
-      std::snprintf(line, sizeof line, "Cursor X = %10.3lf,  Cursor Y = %10.3lf", cursor_x, cursor_y);
-      write_at(2, 1, line);
-      continue;
+      const int result = accept(mode, x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
+      if (result == 2) continue;
+      pc::g_hide_marker();
+      return result;
     }
     if ((key == 'Q' || key == 'q') && mode == 0) {
       put_sprite(x, y);
       pc::g_hide_marker();
       return 1;
     }
+    int dx, dy;
+    arrow_step(key, &dx, &dy);
     const int old_x = x, old_y = y;
-    switch (key) {
-      case key::kLeft: x -= 1; break;
-      case key::kRight: x += 1; break;
-      case key::kUp: y -= 1; break;
-      case key::kDown: y += 1; break;
-      case '4': case key::kCtrlLeft: x -= 15; break;
-      case '6': case key::kCtrlRight: x += 15; break;
-      case '8': case key::kCtrlUp: y -= 15; break;
-      case '2': case key::kCtrlDown: y += 15; break;
-      default: break;
-    }
+    x += dx;
+    y += dy;
     put_sprite(old_x, old_y);
     put_sprite(x, y);
     pc::g_set_marker(x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
@@ -195,12 +243,81 @@ int track_cursor(int mode) {
   }
 }
 
+// The mouse pointer, held to the plot rectangle; the arrows and Enter work as
+// with the keyboard cursor.
+int track_mouse_cursor(int mode) {
+  const PlotDisplay display = plot_display();
+  int x = display.width / 2, y = display.height / 2;
+  if (mode == 0) {
+    pc::g_clear(2);
+    write_at(1, 1, "Use the mouse, then <LeftButton>, or <RightButton> to Quit\n");
+  }
+  world_to_pixel(params.plot.x_min, params.plot.y_max);
+  const int left = params.plot.pixel_x, top = params.plot.pixel_y;
+  world_to_pixel(params.plot.x_max, params.plot.y_min);
+  pc::mouse_set_limits(left, params.plot.pixel_x, top, params.plot.pixel_y);
+  pc::mouse_set_position(x, y);
+  pc::mouse_show();
+  for (;;) {
+    uint16_t key = 0;
+    int buttons = 0;
+    const MouseInput input = wait_for_key_or_mouse(&key, &x, &y, &buttons);
+    bool accepted = false;
+    if (input == MouseInput::kKey) {
+      if ((key == 'Q' || key == 'q') && mode == 0) {
+        pc::mouse_hide();
+        return 1;
+      }
+      int dx, dy;
+      if (arrow_step(key, &dx, &dy)) {
+        pc::mouse_set_position(x + dx, y + dy);
+        pc::mouse_read(&x, &y, nullptr);
+        show_readout(mode, x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
+        continue;
+      }
+      accepted = key == key::kEnter;
+    } else if (input == MouseInput::kButtons) {
+      if (buttons == 0) continue;  // a release
+      if (buttons == 2 && mode == 0) {
+        pc::mouse_hide();
+        return 1;
+      }
+      accepted = true;  // holding the left button refreshes the readout as it moves
+    } else {
+      show_readout(mode, x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
+      continue;
+    }
+    if (!accepted) continue;
+    const int result = accept(mode, x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
+    if (result == 2) continue;
+    if (result == 0) pc::mouse_hide();
+    return result;
+  }
+}
+
+}  // namespace
+
+int track_cursor(int mode) {
+  return params.plot.has_mouse ? track_mouse_cursor(mode) : track_keyboard_cursor(mode);
+}
+
 int zoom_window() {
-  static const char* const hint = "To do this use [Arrows or <SHIFT> Arrows ], then <Return>";
+  const bool mouse = params.plot.has_mouse != 0;
+  const char* const hint = mouse ? "Move the mouse ,then <LeftButton> or <RightButton>"
+                                 : "To do this use [Arrows or <SHIFT> Arrows ], then <Return>";
   pc::g_clear(2);
   write_at(1, 1, "Place cursor to the lower left corner.\n");
   pc::g_text_output(hint);
   if (track_cursor(1) == 1) return 1;
+  if (mouse) {
+    // The first corner marked with a cross, then the buttons let go.
+    const int x = params.plot.hot_spot_x, y = params.plot.hot_spot_y;
+    pc::g_move_to(x - 8, y);
+    pc::g_line_to(x + 8, y);
+    pc::g_move_to(x, y - 8);
+    pc::g_line_to(x, y + 8);
+    wait_for_buttons_up();
+  }
   params.plot.x_min = params.plot.cursor_x;
   params.plot.y_min = params.plot.cursor_y;
   pc::g_clear(2);

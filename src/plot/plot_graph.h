@@ -66,5 +66,11 @@ void hard_copy();
 int ask_value(double& value, double lower, double upper, const char* name);
 // Reads a line of at most `max_length` characters into `buffer` (max_length + 1 bytes).
 void read_line(char* buffer, int max_length);
-// 1 when a mouse driver is installed: never here, the virtual PC has no mouse.
+// 1 when a mouse driver is installed: the display has a mouse.
 int probe_mouse();
+// Waits for a key (read into `key`) or a change of the mouse: its buttons, or
+// its position while a button is down (kButtons), or its position alone (kMoved).
+enum class MouseInput { kKey, kButtons, kMoved };
+MouseInput wait_for_key_or_mouse(uint16_t* key, int* x, int* y, int* buttons);
+// Follows the mouse until no button is down.
+void wait_for_buttons_up();

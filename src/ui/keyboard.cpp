@@ -108,6 +108,12 @@ uint16_t k_getkey() {
   }
 }
 
+void k_wait() {
+  w_refresh();
+  pc::present();
+  pc::wait_for_input(kb.idle != nullptr);
+}
+
 int k_poll() {
   // Buffered keys first; a hot key that consumes one drops it.
   while (!ring_empty()) {

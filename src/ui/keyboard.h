@@ -32,6 +32,10 @@ int k_activate(int key, HotKeyHandler handler, WindowHandle window);  // key -1:
 int k_deactivate(int key, WindowHandle window);                       // key -1: count - 1
 void k_setidle(IdleSource source);
 void k_flush();
+// Waits a little for input without taking any, as k_getkey does between its
+// looks: the windows and the screen are brought up to date first. For loops
+// that watch the mouse as well as the keys.
+void k_wait();
 uint16_t k_readraw();
 
 // Called by k_getkey before it waits (the floating-point safe point).

@@ -1,6 +1,6 @@
 // How a graphics screen is shown: the headless dump (text layer, else half
-// blocks of the raster), the colour each half takes, and the terminal's cells
-// with palette entries turned into the nearest of its colours.
+// blocks of the raster), the colour each half takes, and palette entries turned
+// into the nearest of the terminal's colours.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,36 +107,6 @@ TEST(GraphicsDisplay, PaletteEntriesTakeTheNearestTerminalColour) {
       {0x153F3F, 14}, {0x3C3C3C, 15}, {0x003F00, 2}, {0x3F3F00, 11},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::terminal::nearest_pc_colour(c.entry), c.colour) << std::hex << c.entry;
-}
-
-TEST(GraphicsDisplay, TerminalCellsShowHalvesAndTextInPaletteColours) {
-  OneCell cell;
-  // Entry 0 dark blue, 3 red, 5 white: the halves show them through the palette.
-  cell.palette[0] = 0x2A0000;
-  cell.palette[3] = 0x00002A;
-  cell.palette[5] = 0x3F3F3F;
-  struct Case {
-    uint8_t upper, lower;
-    pc::Cell shown;
-  };
-  const Case cases[] = {
-      {3, 5, {0xDF, 0xF4}},  // upper half block: foreground red 4, background white 15
-      {0, 3, {0xDF, 0x41}},  // upper is the background: blue over red
-      {3, 3, {0xDB, 0x44}},  // one colour: a full block
-      {0, 0, {' ', 0x11}},   // nothing drawn: a blank in entry 0's colour
-  };
-  for (const Case& c : cases) {
-    cell.fill(0, 64, c.upper);
-    cell.fill(64, 64, c.lower);
-    pc::Cell shown = pc::terminal::shown_graphics_cell(cell.screen(), 0, 0);
-    EXPECT_EQ(shown.ch, c.shown.ch) << int(c.upper) << "/" << int(c.lower);
-    EXPECT_EQ(shown.attr, c.shown.attr) << int(c.upper) << "/" << int(c.lower);
-  }
-  // Text covers the raster: its character in its colour over entry 0's colour.
-  cell.text = {'A', 5};
-  pc::Cell shown = pc::terminal::shown_graphics_cell(cell.screen(), 0, 0);
-  EXPECT_EQ(shown.ch, 'A');
-  EXPECT_EQ(shown.attr, 0x1F);
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ class HeadlessBackend final : public Backend {
 
   bool is_headless() const override { return true; }
   void present(const Screen&) override {}
+  bool has_mouse() override {
+    for (const ScriptItem& item : items_)
+      if (item.kind == ScriptItem::kMouse) return true;
+    return false;
+  }
   void observe(const Screen& screen) override { last_screen_ = screen; }
 
   bool poll_key(uint16_t* key) override {
@@ -61,6 +66,9 @@ class HeadlessBackend final : public Backend {
       const ScriptItem& item = items_[next_];
       if (item.kind == ScriptItem::kDump) {
         dump(last_screen_);
+        ++next_;
+      } else if (item.kind == ScriptItem::kMouse) {
+        mouse_event(item.x, item.y, int(item.value));
         ++next_;
       } else if (item.kind == ScriptItem::kPng) {
         if (last_screen_.cells && !write_png(item.path, picture_of_screen(last_screen_)))

@@ -1,6 +1,7 @@
 // Parser of the headless key scripts: key names to PC key codes.
 #include "pc/headless/key_script.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,7 +80,19 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>* items, s
           *error = "no file named in <" + name + ">";
           return false;
         }
-        items->push_back({ScriptItem::kPng, 0, path});
+        ScriptItem item{ScriptItem::kPng, 0};
+        item.path = path;
+        items->push_back(item);
+      } else if (name.rfind("mouse ", 0) == 0) {
+        ScriptItem item{ScriptItem::kMouse, 0};
+        int buttons = 0, used = 0;
+        if (std::sscanf(name.c_str() + 6, "%d %d %d%n", &item.x, &item.y, &buttons, &used) != 3 ||
+            name[6 + size_t(used)] != '\0' || item.x < 0 || item.y < 0 || buttons < 0 || buttons > 7) {
+          *error = "bad mouse position or buttons in <" + name + ">";
+          return false;
+        }
+        item.value = uint32_t(buttons);
+        items->push_back(item);
       } else if (name.rfind("ticks ", 0) == 0) {
         char* end = nullptr;
         long n = std::strtol(name.c_str() + 6, &end, 10);

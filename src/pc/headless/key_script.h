@@ -1,7 +1,9 @@
 // Key scripts of headless runs: UTF-8 text where each character is its key and
 // <Name> names a key (<Enter>, <F1>, <C-PgUp>, <0x4800>, <lt>), <dump> asks for a
-// screen dump, <png FILE> a picture of the screen in a PNG file, and <ticks N>
-// lets N clock ticks pass. Line ends are ignored.
+// screen dump, <png FILE> a picture of the screen in a PNG file, <ticks N>
+// lets N clock ticks pass and <mouse X Y B> moves the mouse to pixel (X, Y) with
+// buttons B down (1 left, 2 right; a script with it has a mouse). Line ends are
+// ignored.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,9 @@
 namespace pc {
 
 struct ScriptItem {
-  enum Kind { kKey, kDump, kTicks, kPng } kind;
-  uint32_t value;  // the key code, or the tick count
+  enum Kind { kKey, kDump, kTicks, kPng, kMouse } kind;
+  uint32_t value;  // the key code, the tick count, or the mouse buttons
+  int x = 0, y = 0;       // the mouse position (kMouse)
   std::string path = {};  // the picture's file (kPng)
 };
 

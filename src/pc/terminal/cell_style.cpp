@@ -1,7 +1,7 @@
 // PC attributes to terminal styles: the PC's colour order (blue first) mapped to
 // the ANSI order (red first), bright colours as colours 8-15 or as bold, and the
 // monochrome adapter's reading of the byte (underline, reverse, hidden), and
-// graphics screens turned into such cells.
+// the nearest standard colour of a palette entry.
 #include "pc/terminal/cell_style.h"
 
 #include <initializer_list>
@@ -58,17 +58,6 @@ int nearest_pc_colour(uint32_t palette_entry) {
     if (best_distance < 0 || distance < best_distance) best = i, best_distance = distance;
   }
   return best;
-}
-
-Cell shown_graphics_cell(const Screen& screen, int row, int column) {
-  auto colour = [&](int index) { return nearest_pc_colour(screen.palette ? screen.palette[index & 15] : 0); };
-  const int background = colour(0);
-  const Cell text = screen.cells[row * screen.columns + column];
-  if (text.ch != 0) return Cell{text.ch, uint8_t(background << 4 | colour(text.attr))};
-  const HalfBlocks halves = half_blocks_of(screen, row, column);
-  const int upper = colour(halves.upper), lower = colour(halves.lower);
-  if (upper == lower) return Cell{uint8_t(halves.upper || halves.lower ? 0xDB : ' '), uint8_t(upper << 4 | upper)};
-  return Cell{0xDF, uint8_t(lower << 4 | upper)};
 }
 
 int curses_color_of(int pc_color) { return kAnsiOfPc[pc_color & 7] + ((pc_color & 8) ? 8 : 0); }

@@ -1,7 +1,8 @@
 // How a PC text attribute byte looks on a terminal: the curses colour numbers of
 // foreground and background and the bold, underline and reverse flags, chosen by
 // the colours the terminal offers (none, 8, 16 or more) and by the video mode
-// (mode 7 reads the byte as the monochrome adapter does).
+// (mode 7 reads the byte as the monochrome adapter does), and the nearest of
+// those colours to a palette entry.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +33,5 @@ CellStyle style_of_attribute(uint8_t attr, int mode, int colors);
 // The PC colour 0..15 (of the adapter's standard sixteen, which the terminal's
 // colours stand for) nearest to a palette entry 0x00BBGGRR with 6-bit components.
 int nearest_pc_colour(uint32_t palette_entry);
-
-// A cell of a graphics screen as a text cell: text of the text layer in its
-// colour over entry 0's colour, else the raster's two halves as an upper half
-// block (foreground the upper half, background the lower), a full block or a blank.
-Cell shown_graphics_cell(const Screen& screen, int row, int column);
 
 }  // namespace pc::terminal

@@ -1,6 +1,7 @@
 // The enlargement of a graphics screen onto a terminal: one factor s (at least 1)
 // for both directions, the largest with which TC x TR cells fit; text row r goes
-// to floor((r + 0.5) s), a run of text keeps its centre, the raster is shared
+// to floor(r s + (s - 1) / 2) and the two menu rows to the last two, a run of
+// text keeps its centre, the raster is shared
 // out over the covered cells in proportion.
 #include "pc/terminal/graph_layout.h"
 
@@ -31,7 +32,10 @@ GraphLayout layout_graph(const Screen& screen, int columns, int lines) {
 
 int GraphLayout::row_of(int pc_row) const {
   if (pc_rows <= 0) return 0;
-  return std::clamp(int((2L * pc_row + 1) * rows / (2L * pc_rows)), 0, rows - 1);
+  // The two menu rows are the graph's last two.
+  if (pc_row >= pc_rows - 2) return std::clamp(rows - (pc_rows - pc_row), 0, rows - 1);
+  // Others: r s + (s - 1) / 2, the middle of the enlarged row rounded down.
+  return std::clamp(int((2L * pc_row * rows + rows - pc_rows) / (2L * pc_rows)), 0, rows - 1);
 }
 
 int GraphLayout::column_of_run(int pc_column, int length) const {

@@ -131,8 +131,13 @@ void GraphPresenter::compose(const Screen& screen) {
   if (screen.marker_visible) {
     int row = 0, column = 0;
     layout_.cell_of_pixel(screen.marker_x, screen.marker_y, &row, &column);
-    SymbolCell& marked = frame_[size_t(row) * size_t(layout_.columns) + size_t(column)];
-    if (row >= image_rows_) {
+    const size_t i = size_t(row) * size_t(layout_.columns) + size_t(column);
+    SymbolCell& marked = frame_[i];
+    if (marked.ch == U'\0') {
+      // Over an image the marked cell is a cell of its own, like a text.
+      marked = SymbolCell{U' ', rgb_of(screen, 0), rgb_of(screen, 1)};
+      text_[i] = true;
+    } else {
       marked.foreground = rgb_of(screen, 0);
       marked.background = rgb_of(screen, 1);
     }

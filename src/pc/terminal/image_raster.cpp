@@ -64,7 +64,15 @@ void ImageRaster::mark_band_dirty(int row) {
   if (row >= 0 && size_t(row) < dirty_.size()) dirty_[size_t(row)] = true;
 }
 
-int ImageRaster::rows_per_band(const GraphLayout&) const { return 1; }
+// chafa makes a sixel image a whole number of sixels (6 pixels) high: a band of
+// sixels is as many cell rows as make a multiple of 6 pixels.
+int ImageRaster::rows_per_band(const GraphLayout&) const {
+  if (kind_ != GraphicsKind::kSixel) return 1;
+  const int height = cell_height_ > 0 ? cell_height_ : 16;
+  int rows = 1;
+  while ((rows * height) % 6 != 0) ++rows;
+  return rows;
+}
 
 std::vector<uint32_t> ImageRaster::band_pixels(const Screen& s, const GraphLayout& layout, int first_row, int end_row,
                                                int* width, int* height) const {
@@ -114,10 +122,12 @@ std::vector<bool> ImageRaster::update(const Screen& s, const GraphLayout& layout
     band_hash_.assign(size_t(layout.rows), 0);
     dirty_.assign(size_t(layout.rows), true);
   }
-  ChafaTermInfo* info = nullptr;
-  for (int first = 0; first < image_rows && first < layout.rows; ++first) {
+  image_rows = std::min(image_rows, layout.rows);
+  // Which rows changed: a hash of each row's pixels and the palette.
+  std::vector<bool> changed(size_t(layout.rows), false);
+  for (int row = 0; row < image_rows; ++row) {
     int x0, y0, x1, y1;
-    layout.cell_pixels(first, 0, &x0, &y0, &x1, &y1);
+    layout.cell_pixels(row, 0, &x0, &y0, &x1, &y1);
     uint64_t h = 0xCBF29CE484222325ull;
     for (int i = 0; i < 16; ++i) h = mix(h, s.palette ? s.palette[i] : 0);
     for (int y = y0; y < y1; ++y) {
@@ -128,22 +138,35 @@ std::vector<bool> ImageRaster::update(const Screen& s, const GraphLayout& layout
         h = mix(h, v);
       }
     }
-    if (!dirty_[size_t(first)] && band_hash_[size_t(first)] == h) continue;
-    band_hash_[size_t(first)] = h;
-    dirty_[size_t(first)] = false;
-    sent[size_t(first)] = true;
+    changed[size_t(row)] = dirty_[size_t(row)] || band_hash_[size_t(row)] != h;
+    band_hash_[size_t(row)] = h;
+    dirty_[size_t(row)] = false;
+  }
+  // Bands of whole sixels from the top; the last, when short, reaches up into
+  // the one before it rather than below the rows it may cover.
+  const int band = std::min(rows_per_band(layout), std::max(1, image_rows));
+  ChafaTermInfo* info = nullptr;
+  for (int start = 0; start < image_rows; start += band) {
+    const int first = std::max(0, std::min(start, image_rows - band)), end = first + band;
+    bool any = false;
+    for (int r = first; r < end; ++r) any = any || changed[size_t(r)];
+    if (!any) continue;
+    for (int r = first; r < end; ++r) sent[size_t(r)] = true;
 
     int w = 0, hgt = 0;
-    std::vector<uint32_t> rgb = band_pixels(s, layout, first, first + 1, &w, &hgt);
+    std::vector<uint32_t> rgb = band_pixels(s, layout, first, end, &w, &hgt);
     std::vector<uint32_t> rgba(rgb.size());
     for (size_t i = 0; i < rgb.size(); ++i)
       rgba[i] = (rgb[i] >> 16 & 0xFF) | (rgb[i] & 0xFF00) | (rgb[i] & 0xFF) << 16 | 0xFF000000u;
     if (!info) info = term_info_for(kind_);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, layout.columns, 1);
+    chafa_canvas_config_set_geometry(config, layout.columns, band);
     if (cell_width_ > 0 && cell_height_ > 0) chafa_canvas_config_set_cell_geometry(config, cell_width_, cell_height_);
     chafa_canvas_config_set_pixel_mode(config, pixel_mode_of(kind_));
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    // Sixels in the fixed 240 colours: chafa's own palette for an image is made
+    // from a sample of its pixels, which misses lines one pixel wide.
+    chafa_canvas_config_set_canvas_mode(
+        config, kind_ == GraphicsKind::kSixel ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     ChafaCanvas* canvas = chafa_canvas_new(config);
@@ -153,8 +176,10 @@ std::vector<bool> ImageRaster::update(const Screen& s, const GraphLayout& layout
     char move[64];
     if (kind_ == GraphicsKind::kKitty) {
       // The band's old image goes first.
-      std::snprintf(move, sizeof move, "\x1B_Ga=d,d=y,y=%d\x1B\\", first + 1);
-      *out += move;
+      for (int r = first; r < end; ++r) {
+        std::snprintf(move, sizeof move, "\x1B_Ga=d,d=y,y=%d\x1B\\", r + 1);
+        *out += move;
+      }
     }
     std::snprintf(move, sizeof move, "\x1B[%d;1H", first + 1);
     *out += move;

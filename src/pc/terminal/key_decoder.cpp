@@ -258,6 +258,42 @@ uint16_t decode_escape_sequence(const std::string& bytes) { return decode_sequen
 
 // ---- The decoder -------------------------------------------------------------
 
+bool decode_mouse_report(const std::string& bytes, int buttons_before, int* buttons, int* row, int* column) {
+  if (bytes.size() < 9 || bytes.compare(0, 3, "\x1B[<") != 0) return false;
+  const char final = bytes.back();
+  if (final != 'M' && final != 'm') return false;
+  long values[3] = {0, 0, 0};
+  int count = 0;
+  bool digits = false;
+  for (size_t i = 3; i + 1 < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (ch >= '0' && ch <= '9') {
+      if (count >= 3) return false;
+      values[count] = values[count] * 10 + (ch - '0');
+      if (values[count] > 100000) return false;
+      digits = true;
+    } else if (ch == ';' && digits && count < 2) {
+      ++count;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  if (count != 2 || !digits || values[1] < 1 || values[2] < 1) return false;
+  const int b = int(values[0]);
+  if (b & 64) return false;  // the wheel
+  static constexpr int kBit[3] = {1, 4, 2};  // xterm's left, middle, right
+  const int code = b & 3;
+  int after = buttons_before;
+  if (final == 'm') after = code == 3 ? 0 : after & ~kBit[code];
+  else if (b & 32) after = code == 3 ? 0 : after | kBit[code];
+  else if (code != 3) after |= kBit[code];
+  *buttons = after;
+  *column = int(values[1]) - 1;
+  *row = int(values[2]) - 1;
+  return true;
+}
+
 KeyDecoder::KeyDecoder(ByteSource* source, bool utf8, int escape_wait_ms)
     : source_(source), utf8_(utf8), escape_wait_ms_(escape_wait_ms) {}
 
@@ -279,10 +315,12 @@ KeyEvent KeyDecoder::next() {
     if (byte == kNoInput) return {};
     if (byte == kResized) return {KeyEvent::kResize, 0};
     uint16_t code;
+    mouse_reported_ = false;
     if (byte == kEsc) code = read_escape();
     else if (byte < 0x20 || byte == 0x7F) code = pc_code_of_control(byte);
     else if (byte < 0x80) code = uint16_t(byte);
     else code = read_text(byte);
+    if (mouse_reported_) return mouse_;
     if (code != 0) return {KeyEvent::kKey, code};
     // A sequence that names no PC key: skip it and look at what follows.
   }
@@ -330,6 +368,14 @@ uint16_t KeyDecoder::read_sequence(char introducer, int extra_modifiers) {
   }
   for (const Learned& l : learned_)
     if (l.bytes == bytes) return pc_code_of(l.key, l.modifiers | extra_modifiers);
+  KeyEvent mouse;
+  if (decode_mouse_report(bytes, mouse_buttons_, &mouse.buttons, &mouse.row, &mouse.column)) {
+    mouse.kind = KeyEvent::kMouse;
+    mouse_buttons_ = mouse.buttons;
+    mouse_ = mouse;
+    mouse_reported_ = true;
+    return 0;
+  }
   return decode_sequence(bytes, extra_modifiers);
 }
 

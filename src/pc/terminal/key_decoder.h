@@ -53,9 +53,17 @@ class ByteSource {
 };
 
 struct KeyEvent {
-  enum Kind { kNone, kKey, kResize } kind = kNone;
+  enum Kind { kNone, kKey, kResize, kMouse } kind = kNone;
   uint16_t code = 0;  // the PC key code when kind is kKey
+  // kMouse: the terminal cell (0-based) and the buttons down after the report
+  // (bit 0 left, bit 1 right, bit 2 middle).
+  int row = 0, column = 0, buttons = 0;
 };
+
+// An xterm SGR mouse report "ESC [ < b ; x ; y M" (press or motion) or "... m"
+// (release), with the buttons down before it: the buttons after it and the
+// 0-based cell. False when the bytes are no such report, or a wheel turn.
+bool decode_mouse_report(const std::string& bytes, int buttons_before, int* buttons, int* row, int* column);
 
 class KeyDecoder {
  public:
@@ -69,8 +77,9 @@ class KeyDecoder {
   // the same bytes.
   void add_sequence(const std::string& bytes, NamedKey key, int modifiers);
 
-  // Reads one key press without waiting for a first byte. Returns kNone when no
-  // byte is there; unknown sequences are consumed and skipped.
+  // Reads one key press (or mouse report) without waiting for a first byte.
+  // Returns kNone when no byte is there; unknown sequences, wheel turns and
+  // device attribute replies are consumed and skipped.
   KeyEvent next();
 
  private:
@@ -88,6 +97,9 @@ class KeyDecoder {
   bool utf8_;
   int escape_wait_ms_;
   std::vector<Learned> learned_;
+  int mouse_buttons_ = 0;
+  bool mouse_reported_ = false;
+  KeyEvent mouse_;
 };
 
 }  // namespace pc::terminal

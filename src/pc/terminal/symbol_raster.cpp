@@ -32,13 +32,13 @@ ChafaSymbolTags tags_of(SymbolSet set) {
   switch (set) {
     case SymbolSet::kBraille: return ChafaSymbolTags(CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE);
     case SymbolSet::kSextants:
-      return ChafaSymbolTags(CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SOLID |
+      return ChafaSymbolTags(CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
                              CHAFA_SYMBOL_TAG_SPACE);
     case SymbolSet::kQuadrants:
       return ChafaSymbolTags(CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
                              CHAFA_SYMBOL_TAG_SPACE);
     case SymbolSet::kHalfBlocks:
-      return ChafaSymbolTags(CHAFA_SYMBOL_TAG_HHALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE);
+      return ChafaSymbolTags(CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE);
   }
   return CHAFA_SYMBOL_TAG_SPACE;
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ namespace {
 
 constexpr int kInputWaitMs = 55;   // about one tick
 constexpr int kEscapeWaitMs = 25;  // a lone Esc is the Esc key after this
+// Mouse reports of every motion and button, in the SGR form (xterm modes 1003, 1006).
+constexpr const char* kMouseOn = "\x1B[?1003h\x1B[?1006h";
+constexpr const char* kMouseOff = "\x1B[?1006l\x1B[?1003l";
 
 // Bytes from ncurses' input queue; with keypad mode off ncurses hands over the
 // terminal's bytes as they come, and reports a size change as KEY_RESIZE.
@@ -157,6 +161,21 @@ class TerminalBackend final : public Backend {
 
   bool is_terminal() const override { return true; }
 
+  // A terminal whose description names mouse reports (kmous) has a mouse.
+  bool has_mouse() override {
+    if (!ensure_started()) return false;
+    return !capability("kmous").empty();
+  }
+
+  void set_mouse_reporting(bool on) override {
+    mouse_reporting_ = on;
+    if (running()) write_raw(on ? kMouseOn : kMouseOff);
+    if (armed_) {
+      std::string reset = reset_sequence();
+      update_terminal_restore(reset.data(), reset.size());
+    }
+  }
+
   void present(const Screen& screen) override {
     if (!screen.display_ready || !ensure_started()) return;
     remember(screen);
@@ -170,6 +189,10 @@ class TerminalBackend final : public Backend {
       if (event.kind == KeyEvent::kNone) return false;
       if (event.kind == KeyEvent::kResize) {
         on_resize();
+        continue;
+      }
+      if (event.kind == KeyEvent::kMouse) {
+        report_mouse(event);
         continue;
       }
       *key = event.code;
@@ -228,6 +251,7 @@ class TerminalBackend final : public Backend {
   int run_child(const char* path, const char* const* argv) override {
     if (!running()) return spawn_and_wait(path, argv, false);
     def_prog_mode();
+    if (mouse_reporting_) write_raw(kMouseOff);
     if (cursor_visibility_ != 1) curs_set(1);
     send_capability("rmkx");
     endwin();
@@ -235,6 +259,7 @@ class TerminalBackend final : public Backend {
     int saved = errno;
     reset_prog_mode();
     send_capability("smkx");
+    if (mouse_reporting_) write_raw(kMouseOn);
     cursor_visibility_ = -1;  // unknown after the child: set again at the next draw
     shadow_valid_ = false;
     clearok(curscr, TRUE);
@@ -262,6 +287,8 @@ class TerminalBackend final : public Backend {
   // Gives the terminal back: the modes it had, the normal screen, the cursor.
   void restore() {
     if (running()) {
+      if (mouse_reporting_) write_raw(kMouseOff);
+      if (in_graphics_ && presenter_ && presenter_->choice().kind == GraphicsKind::kKitty) write_raw("\x1B_Ga=d\x1B\\");
       if (cursor_visibility_ != 1) curs_set(1);  // curs_set flushes what ncurses holds
       send_capability("rmkx");
       endwin();
@@ -346,6 +373,7 @@ class TerminalBackend final : public Backend {
       glyphs_[c] = utf8_ && wcwidth(w) == 1 ? w : ascii_look_alike(uint8_t(c));
     }
     choose_graphics_mode();
+    if (mouse_reporting_) write_raw(kMouseOn);
     decoder_.emplace(&source_, utf8_, kEscapeWaitMs);
     for (const TerminfoKey& k : kTerminfoKeys) {
       std::string bytes = capability(k.capability);
@@ -415,6 +443,7 @@ class TerminalBackend final : public Backend {
     const char* move = tigetstr("cup");
     if (move && move != reinterpret_cast<const char*>(-1)) bytes += capability_text(tiparm(move, LINES - 1, 0));
     bytes += capability("rmkx") + capability("cnorm") + capability("rmcup");
+    if (mouse_reporting_) bytes = kMouseOff + bytes;
     return bytes;
   }
 
@@ -547,6 +576,16 @@ class TerminalBackend final : public Backend {
       presenter_->set_cell_pixels(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
   }
 
+  // A mouse report: its cell as a pixel of the screen shown.
+  void report_mouse(const KeyEvent& event) {
+    int x = event.column * 8, y = event.row * 8;
+    if (in_graphics_ && presenter_) {
+      const GraphLayout& l = presenter_->layout();
+      l.pixel_of_cell(std::min(event.row, l.rows - 1), std::min(event.column, l.columns - 1), &x, &y);
+    }
+    mouse_event(x, y, event.buttons);
+  }
+
   void write_raw(const std::string& bytes) {
     std::fflush(options_.out);
     int fd = fileno(options_.out);
@@ -637,6 +676,7 @@ class TerminalBackend final : public Backend {
   std::optional<GraphPresenter> presenter_;
   bool in_graphics_ = false;
   size_t graph_bytes_ = 0;
+  bool mouse_reporting_ = false;
   std::vector<Cell> shadow_;
   bool shadow_valid_ = false;
   int shadow_rows_ = 0;

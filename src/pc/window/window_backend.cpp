@@ -31,6 +31,7 @@ constexpr const char* kTitle = "Corvane, the Wavedesk";
 constexpr int kTextWidth = kTextColumns * 8, kTextHeight = kTextRows * 16;
 constexpr int kFrameAllowance = 40;  // title bar and border, when the first size is chosen
 constexpr double kBellHz = 880, kBellSeconds = 0.15;
+constexpr int kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;  // the driver's button bits
 
 double monotonic_seconds() {
   timespec t;
@@ -96,7 +97,7 @@ class WindowBackend final : public Backend {
 
   ~WindowBackend() override { close(); }
 
-  bool has_mouse() const override { return true; }
+  bool has_mouse() override { return true; }
 
   void present(const Screen& screen) override {
     if (!window_) return;
@@ -169,23 +170,20 @@ class WindowBackend final : public Backend {
     return status;
   }
 
-  void mouse_changed(const MouseState& state) override {
-    if (!window_) return;
-    SDL_ShowCursor(state.visible ? SDL_ENABLE : SDL_DISABLE);
-    if (state.moves != moves_seen_) {
-      moves_seen_ = state.moves;
-      warp_pointer(state.x, state.y);
-    }
+  void show_pointer(bool visible) override {
+    if (!window_ || visible == pointer_shown_) return;
+    pointer_shown_ = visible;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
 
-  void pump_events() override {
+  void move_pointer(int x, int y) override {
+    if (window_) warp_pointer(x, y);
+  }
+
+  void pump_events() {
     if (!window_) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
-  }
-
-  void wait_for_event() override {
-    if (wait_events(1 / kTicksPerSecond)) clock_.waited(1);
   }
 
   // For tests and benchmarks: the SDL window.
@@ -303,7 +301,7 @@ class WindowBackend final : public Backend {
     int y = int((window_y * ry - at_.y) / at_.factor);
     x = x < 0 ? 0 : (x >= last_frame_.width ? last_frame_.width - 1 : x);
     y = y < 0 ? 0 : (y >= last_frame_.height ? last_frame_.height - 1 : y);
-    mouse_input(x, int(y * driver_y_scale()), buttons);
+    mouse_event(x, int(y * driver_y_scale()), buttons);
   }
 
   void warp_pointer(int x, int y) {
@@ -470,7 +468,7 @@ class WindowBackend final : public Backend {
   std::deque<uint16_t> keys_;
   bool drop_text_ = false;
   int buttons_ = 0;
-  uint32_t moves_seen_ = 0;
+  bool pointer_shown_ = false;
 
   Screen last_{};
   std::vector<Cell> last_cells_;

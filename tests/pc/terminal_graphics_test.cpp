@@ -1,0 +1,493 @@
+// Graphics screens on a terminal: the layout that enlarges the PC screen, the
+// choice of images or symbols, and what the graph presenter writes, read back by
+// a small terminal and compared with the raster: every symbol dot over lit
+// pixels shows one of their colours, every other dot the background; texts sit
+// in their cells; a cursor step writes only what changed; sixel and kitty
+// images carry the raster's pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/graphics.h"
+#include "pc/terminal/graph_layout.h"
+#include "pc/terminal/graph_presenter.h"
+#include "pc/terminal/graphics_choice.h"
+#include "pc/terminal/image_raster.h"
+#include "support/terminal_screen.h"
+
+#ifndef CORVANE_SOURCE_DIR
+#define CORVANE_SOURCE_DIR "."
+#endif
+
+namespace {
+
+using pc::terminal::GraphicsChoice;
+using pc::terminal::GraphicsKind;
+using pc::terminal::SymbolSet;
+
+// The colour set of the plots: dark blue, light yellow, light green, light red.
+constexpr uint32_t kPalette[16] = {0x2A0000, 0x153F3F, 0x153F15, 0x15153F, 0x3F3F15, 0x3F153F, 0x3F3F3F, 0x3F3F3F,
+                                   0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F};
+
+uint32_t rgb(int index) { return pc::terminal::rgb_of_palette_entry(kPalette[index]); }
+
+void line(int x1, int y1, int x2, int y2) {
+  pc::g_move_to(x1, y1);
+  pc::g_line_to(x2, y2);
+}
+
+pc::Screen screen_now();
+
+// A graph as the plot routine draws one: axes and ticks, two curves one pixel
+// wide that cross, a title, labels and the two menu rows.
+pc::Screen draw_graph(int mode, int rows) {
+  pc::start_headless("");
+  EXPECT_NE(pc::g_set_mode_rows(mode, rows), 0);
+  pc::g_remap_all_palette(kPalette);
+  const pc::GraphicsConfig c = pc::g_config();
+  const int left = c.width * 2 / 13, right = c.width * 12 / 13, top = c.height * 9 / 130, bottom = c.height * 99 / 130;
+  pc::g_drawing_colour(1);
+  line(right, bottom, left, bottom);
+  line(left, bottom, left, top);
+  for (int i = 0; i <= 5; ++i) line(left + (right - left) * i / 5, bottom - 3, left + (right - left) * i / 5, bottom + 3);
+  for (int colour = 2; colour <= 3; ++colour) {
+    pc::g_drawing_colour(colour);
+    pc::g_move_to(left, (top + bottom) / 2);
+    for (int x = left; x <= right; x += 2) {
+      const double phase = (x - left) / 18.0 + (colour == 3 ? 1.3 : 0);
+      pc::g_line_to(x, (top + bottom) / 2 + int((bottom - top) / 2.2 * std::sin(phase) * (colour == 2 ? 1 : 0.6)));
+    }
+  }
+  pc::g_drawing_colour(1);
+  pc::g_set_pixel(left + 41, top + 17);  // one lonely pixel
+  pc::g_text_colour(1);
+  pc::g_set_text_position(1, 1);
+  pc::g_text_output("ZQ Y_scale : R ");
+  pc::g_text_colour(2);
+  pc::g_text_output("Dual sinus");
+  pc::g_text_colour(1);
+  pc::g_set_text_position(c.text_rows - 6, 11);
+  pc::g_text_output("0.000");
+  pc::g_set_text_position(c.text_rows - 6, 70);
+  pc::g_text_output("511.000");
+  pc::g_set_text_position(c.text_rows - 1, 1);
+  pc::g_text_output("Select interactive graphic menu :");
+  pc::g_set_text_position(c.text_rows, 1);
+  pc::g_text_output("(H)ardcopy, (C)ursor, (Z)oom, (G)rid, (R)efresh, new_(S)cales, (E)xt., (Q)uit.");
+  return screen_now();
+}
+
+pc::Screen screen_now() {
+  const pc::GraphicsConfig c = pc::g_config();
+  pc::Screen s{};
+  s.cells = s.text_layer = pc::g_text_layer();
+  s.columns = c.text_columns;
+  s.rows = c.text_rows;
+  s.mode = 18;
+  s.pixels = pc::g_pixels();
+  s.pixel_width = c.width;
+  s.pixel_height = c.height;
+  s.palette = pc::g_palette_entries();
+  s.display_ready = true;
+  s.marker_visible = pc::g_marker(&s.marker_x, &s.marker_y);
+  return s;
+}
+
+// The dots a symbol lights (bit j * across + i for dot (i, j)), or -1 when the
+// character is none of the set's symbols.
+int dots_of_symbol(SymbolSet set, char32_t ch) {
+  if (ch == U' ') return 0;
+  switch (set) {
+    case SymbolSet::kBraille: {
+      if (ch < 0x2800 || ch > 0x28FF) return -1;
+      static const int kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+      int dots = 0;
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 2; ++i)
+          if ((ch - 0x2800) & kBit[j][i]) dots |= 1 << (j * 2 + i);
+      return dots;
+    }
+    case SymbolSet::kSextants:
+      if (ch == U'\u258C') return 0x15;
+      if (ch == U'\u2590') return 0x2A;
+      if (ch == U'\u2588') return 0x3F;
+      if (ch < 0x1FB00 || ch > 0x1FB3B) return -1;
+      {
+        int n = int(ch - 0x1FB00) + 1;
+        if (n >= 21) ++n;
+        if (n >= 42) ++n;
+        return n;
+      }
+    case SymbolSet::kQuadrants: {
+      struct Q { char32_t ch; int dots; };
+      static const Q kQ[] = {{U'\u2598', 1}, {U'\u259D', 2}, {U'\u2580', 3}, {U'\u2596', 4}, {U'\u258C', 5},
+                             {U'\u259E', 6}, {U'\u259B', 7}, {U'\u2597', 8}, {U'\u259A', 9}, {U'\u2590', 10},
+                             {U'\u259C', 11}, {U'\u2584', 12}, {U'\u2599', 13}, {U'\u259F', 14}, {U'\u2588', 15}};
+      for (const Q& q : kQ)
+        if (q.ch == ch) return q.dots;
+      return -1;
+    }
+    case SymbolSet::kHalfBlocks:
+      if (ch == U'\u2580') return 1;
+      if (ch == U'\u2584') return 2;
+      if (ch == U'\u2588') return 3;
+      return -1;
+  }
+  return -1;
+}
+
+std::string render(pc::terminal::GraphPresenter& presenter, const pc::Screen& screen, int columns, int lines,
+                   TerminalScreen* terminal) {
+  std::string bytes = presenter.update(screen, columns, lines);
+  EXPECT_TRUE(terminal->feed("\x1B" "7" + bytes + "\x1B" "8"));
+  return bytes;
+}
+
+TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
+  struct Case {
+    int pc_columns, pc_rows, columns, lines;
+    bool fits;
+    int area_columns, area_rows;
+  };
+  const Case cases[] = {
+      {80, 25, 80, 25, true, 80, 25},    {80, 30, 160, 50, true, 133, 50}, {80, 30, 80, 40, true, 80, 30},
+      {80, 25, 200, 50, true, 160, 50},  {80, 25, 79, 25, false, 0, 0},    {80, 30, 120, 29, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    pc::Screen s{};
+    s.columns = c.pc_columns;
+    s.rows = c.pc_rows;
+    s.pixel_width = 640;
+    s.pixel_height = c.pc_rows == 25 ? 350 : 480;
+    const pc::terminal::GraphLayout l = pc::terminal::layout_graph(s, c.columns, c.lines);
+    EXPECT_EQ(l.fits, c.fits) << c.columns << "x" << c.lines;
+    if (!c.fits) continue;
+    EXPECT_EQ(l.columns, c.area_columns) << c.columns << "x" << c.lines;
+    EXPECT_EQ(l.rows, c.area_rows) << c.columns << "x" << c.lines;
+    // Every raster pixel belongs to the cell whose span holds it.
+    for (int x = 0; x < s.pixel_width; x += 7)
+      for (int y = 0; y < s.pixel_height; y += 5) {
+        int row, column, x0, y0, x1, y1;
+        l.cell_of_pixel(x, y, &row, &column);
+        l.cell_pixels(row, column, &x0, &y0, &x1, &y1);
+        ASSERT_TRUE(x >= x0 && x < x1 && y >= y0 && y < y1) << x << "," << y;
+      }
+  }
+}
+
+TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) {
+  pc::Screen s = draw_graph(18, 30);
+  struct Case {
+    int columns, lines;
+    int title_row, label_row, label_column, menu_row, bottom_row;
+  };
+  const Case cases[] = {
+      {80, 30, 0, 23, 10, 28, 29},     // as placed: row 24, column 11 (1-based)
+      {160, 60, 0, 46, 22, 58, 59},    // twice as large: centres twice as far
+      {160, 50, 0, 38, 18, 48, 49},
+  };
+  for (const Case& c : cases) {
+    const pc::terminal::GraphLayout l = pc::terminal::layout_graph(s, c.columns, c.lines);
+    std::vector<pc::terminal::PlacedText> texts = pc::terminal::place_texts(s, l);
+    auto at = [&](int row, int column) -> int {
+      for (const auto& t : texts)
+        if (t.row == row && t.column == column) return t.cell.ch;
+      return -1;
+    };
+    EXPECT_EQ(at(c.title_row, 0), 'Z') << c.columns;
+    EXPECT_EQ(at(c.title_row, 15), 'D') << c.columns;  // the title runs on unbroken
+    EXPECT_EQ(at(c.label_row, c.label_column), '0') << c.columns;
+    EXPECT_EQ(at(c.menu_row, 0), 'S') << c.columns;
+    EXPECT_EQ(at(c.bottom_row, 0), '(') << c.columns;
+    EXPECT_EQ(at(c.bottom_row, 77), '.') << c.columns;
+  }
+}
+
+// Every cell read back: text where the layout puts text, else a symbol whose
+// dots show the raster.
+void expect_cells_show_the_raster(const pc::Screen& s, const pc::terminal::GraphLayout& l, SymbolSet set,
+                                  const TerminalScreen& t) {
+  int across = 0, down = 0;
+  pc::terminal::dots_of(set, &across, &down);
+  std::vector<int> text_at(size_t(l.rows) * size_t(l.columns), -1);
+  for (const auto& p : pc::terminal::place_texts(s, l)) text_at[size_t(p.row) * size_t(l.columns) + size_t(p.column)] = p.cell.attr;
+  int lit_dots = 0;
+  for (int r = 0; r < l.rows; ++r)
+    for (int c = 0; c < l.columns; ++c) {
+      const TerminalCell& cell = t.cell(r, c);
+      ASSERT_EQ(cell.fg_kind, 2) << r << "," << c;
+      ASSERT_EQ(cell.bg_kind, 2) << r << "," << c;
+      if (text_at[size_t(r) * size_t(l.columns) + size_t(c)] >= 0) {
+        EXPECT_EQ(cell.fg, rgb(text_at[size_t(r) * size_t(l.columns) + size_t(c)])) << r << "," << c;
+        EXPECT_EQ(cell.bg, rgb(0)) << r << "," << c;
+        continue;
+      }
+      const int dots = dots_of_symbol(set, cell.ch);
+      ASSERT_GE(dots, 0) << "not a symbol at " << r << "," << c << ": U+" << std::hex << uint32_t(cell.ch);
+      int x0, y0, x1, y1;
+      l.cell_pixels(r, c, &x0, &y0, &x1, &y1);
+      std::set<uint32_t> cell_colours;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+          if (s.pixels[y * s.pixel_width + x]) cell_colours.insert(rgb(s.pixels[y * s.pixel_width + x]));
+      for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+          const uint32_t shown = (dots >> (j * across + i) & 1) ? cell.fg : cell.bg;
+          const int dx0 = x0 + (x1 - x0) * i / across, dx1 = x0 + (x1 - x0) * (i + 1) / across;
+          const int dy0 = y0 + (y1 - y0) * j / down, dy1 = y0 + (y1 - y0) * (j + 1) / down;
+          bool lit = false;
+          for (int y = dy0; y < dy1; ++y)
+            for (int x = dx0; x < dx1; ++x) lit = lit || s.pixels[y * s.pixel_width + x] != 0;
+          if (lit) {
+            ++lit_dots;
+            EXPECT_TRUE(cell_colours.count(shown)) << "lit dot " << i << "," << j << " of " << r << "," << c;
+          } else {
+            EXPECT_EQ(shown, rgb(0)) << "blank dot " << i << "," << j << " of " << r << "," << c;
+          }
+        }
+    }
+  EXPECT_GT(lit_dots, 200);
+}
+
+TEST(TerminalGraphics, SymbolCellsShowEveryLitDotInItsPaletteColourAndBlanksBlank) {
+  struct Case {
+    SymbolSet set;
+    int mode, rows, columns, lines;
+  };
+  const Case cases[] = {
+      {SymbolSet::kBraille, 16, 25, 80, 25},    {SymbolSet::kBraille, 18, 30, 160, 50},
+      {SymbolSet::kSextants, 16, 25, 80, 25},   {SymbolSet::kQuadrants, 18, 30, 100, 40},
+      {SymbolSet::kHalfBlocks, 16, 25, 80, 25},
+  };
+  static const wchar_t* glyphs = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "set " << int(c.set) << " at " << c.columns << "x" << c.lines);
+    pc::Screen s = draw_graph(c.mode, c.rows);
+    GraphicsChoice choice;
+    choice.symbols = c.set;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    pc::terminal::GraphPresenter presenter(choice, glyphs, true);
+    TerminalScreen terminal(c.columns, c.lines);
+    render(presenter, s, c.columns, c.lines, &terminal);
+    expect_cells_show_the_raster(s, presenter.layout(), c.set, terminal);
+  }
+}
+
+TEST(TerminalGraphics, ColoursFollowTheTerminalsDepth) {
+  pc::Screen s = draw_graph(16, 25);
+  struct Case {
+    pc::terminal::ColourDepth depth;
+    int kind;
+  };
+  for (const Case& c : {Case{pc::terminal::ColourDepth::k256, 1}, Case{pc::terminal::ColourDepth::k16, 0}}) {
+    GraphicsChoice choice;
+    choice.depth = c.depth;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    TerminalScreen terminal(80, 25);
+    render(presenter, s, 80, 25, &terminal);
+    const TerminalCell& title = terminal.cell(0, 0);
+    ASSERT_EQ(title.ch, U'Z');
+    ASSERT_EQ(title.fg_kind, c.kind);
+    const uint32_t want_fg = c.kind == 1 ? uint32_t(pc::terminal::xterm256_of(rgb(1))) : uint32_t(pc::terminal::ansi16_of(rgb(1)));
+    const uint32_t want_bg = c.kind == 1 ? uint32_t(pc::terminal::xterm256_of(rgb(0))) : uint32_t(pc::terminal::ansi16_of(rgb(0)));
+    EXPECT_EQ(title.fg, want_fg);
+    EXPECT_EQ(title.bg, want_bg);
+    EXPECT_NE(want_fg, want_bg);
+  }
+  // The colour set in 16 colours: dark blue 4, light yellow 11, light green 10, light red 9 (ANSI order).
+  EXPECT_EQ(pc::terminal::ansi16_of(rgb(0)), 4);
+  EXPECT_EQ(pc::terminal::ansi16_of(rgb(1)), 11);
+  EXPECT_EQ(pc::terminal::ansi16_of(rgb(2)), 10);
+  EXPECT_EQ(pc::terminal::ansi16_of(rgb(3)), 9);
+  EXPECT_EQ(pc::terminal::xterm256_of(0xFFFFFF), 231);
+  EXPECT_EQ(pc::terminal::xterm256_of(0x000000), 16);
+  EXPECT_EQ(pc::terminal::xterm256_of(0x808080), 244);
+}
+
+// A one-pixel step of the keyboard cross-hair: the sprite moves in the raster,
+// the marker and the readout follow.
+void step_cursor(int x, int y, const char* readout) {
+  pc::g_set_write_mode(pc::kWriteXor);
+  pc::g_drawing_colour(1);
+  line(x + 8, y, x + 8, y + 16);
+  line(x, y + 8, x + 16, y + 8);
+  pc::g_set_write_mode(pc::kWriteReplace);
+  pc::g_set_marker(x + 8, y + 8);
+  pc::g_text_colour(1);
+  pc::g_set_text_position(pc::g_config().text_rows, 1);
+  pc::g_text_window(1, 1, pc::g_config().text_rows, 80);
+  pc::g_set_text_position(pc::g_config().text_rows, 1);
+  pc::g_text_output(readout);
+}
+
+TEST(TerminalGraphics, ACursorStepWritesOnlyWhatChangedAndTheResultIsTheNewScreen) {
+  draw_graph(16, 25);
+  pc::g_set_text_position(25, 1);
+  pc::g_text_output("                                                                                ");
+  step_cursor(320, 175, "Cursor X =    255.750,  Cursor Y =      0.000");
+  GraphicsChoice choice;
+  choice.depth = pc::terminal::ColourDepth::kDirect;
+  pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+  TerminalScreen terminal(80, 25);
+  render(presenter, screen_now(), 80, 25, &terminal);
+  EXPECT_TRUE(render(presenter, screen_now(), 80, 25, &terminal).empty()) << "nothing changed, nothing written";
+
+  step_cursor(320, 175, "");  // erase the sprite (exclusive-or) ...
+  step_cursor(321, 175, "Cursor X =    257.829,  Cursor Y =      0.000");  // ... and draw it a pixel right
+  const std::string bytes = render(presenter, screen_now(), 80, 25, &terminal);
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_LE(bytes.size(), 2048u);
+
+  pc::terminal::GraphPresenter fresh(choice, nullptr, true);
+  TerminalScreen expected(80, 25);
+  render(fresh, screen_now(), 80, 25, &expected);
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      ASSERT_EQ(terminal.cell(r, c).ch, expected.cell(r, c).ch) << r << "," << c;
+      ASSERT_EQ(terminal.cell(r, c).fg, expected.cell(r, c).fg) << r << "," << c;
+      ASSERT_EQ(terminal.cell(r, c).bg, expected.cell(r, c).bg) << r << "," << c;
+    }
+  // The marked cell is the one under the hot spot, in reverse.
+  int row, column;
+  presenter.layout().cell_of_pixel(329, 183, &row, &column);
+  EXPECT_EQ(terminal.cell(row, column).bg, rgb(1));
+  EXPECT_EQ(terminal.cell(row, column).fg, rgb(0));
+}
+
+TEST(TerminalGraphics, BrailleGraphMatchesItsGoldenDump) {
+  pc::Screen s = draw_graph(16, 25);
+  GraphicsChoice choice;
+  pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+  TerminalScreen terminal(80, 25);
+  render(presenter, s, 80, 25, &terminal);
+  std::string dump;
+  for (int r = 0; r < 25; ++r) dump += terminal.text(r) + "\n";
+  const std::string path = std::string(CORVANE_SOURCE_DIR) + "/tests/pc/data/braille_graph.txt";
+  std::ifstream in(path);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  if (dump != golden.str()) std::ofstream(path + "-ACTUAL") << dump;
+  EXPECT_EQ(dump, golden.str()) << "see " << path << "-ACTUAL";
+}
+
+TEST(TerminalGraphics, ChoiceOfImagesSymbolsAndColours) {
+  using pc::terminal::ColourDepth;
+  using pc::terminal::TerminalTraits;
+  struct Case {
+    const char* forced;
+    TerminalTraits traits;
+    bool da1_sixel;
+    GraphicsChoice expected;
+  };
+  TerminalTraits plain;  // an xterm-256color without images
+  TerminalTraits kitty = plain;
+  kitty.kitty = true;
+  kitty.direct_colour = true;
+  TerminalTraits console = plain;
+  console.linux_console = true;
+  console.curses_colours = 8;
+  TerminalTraits ascii = plain;
+  ascii.utf8 = false;
+  const Case cases[] = {
+      {nullptr, plain, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::k256}},
+      {nullptr, plain, true, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
+      {nullptr, kitty, true, {GraphicsKind::kKitty, SymbolSet::kBraille, ColourDepth::kDirect}},
+      {nullptr, console, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k16}},
+      {"halfblocks", plain, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k256}},
+      {"sextants", plain, false, {GraphicsKind::kSymbols, SymbolSet::kSextants, ColourDepth::k256}},
+      {"symbols", kitty, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::kDirect}},
+      {"sixel", plain, false, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
+      {"iterm", plain, false, {GraphicsKind::kIterm, SymbolSet::kBraille, ColourDepth::k256}},
+      {"kitty", console, false, {GraphicsKind::kKitty, SymbolSet::kHalfBlocks, ColourDepth::k16}},
+      {"nonsense", plain, true, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
+      {"braille", ascii, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k256}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::terminal::choose_graphics(c.forced, c.traits, c.da1_sixel), c.expected)
+        << (c.forced ? c.forced : "(not forced)");
+  EXPECT_TRUE(pc::terminal::should_ask_device_attributes(nullptr, plain));
+  EXPECT_FALSE(pc::terminal::should_ask_device_attributes("symbols", plain));
+  EXPECT_FALSE(pc::terminal::should_ask_device_attributes(nullptr, kitty));
+  EXPECT_FALSE(pc::terminal::should_ask_device_attributes(nullptr, console));
+}
+
+TEST(TerminalGraphics, DeviceAttributesTellOfSixels) {
+  struct Case {
+    const char* reply;
+    bool sixel;
+  };
+  const Case cases[] = {
+      {"\x1B[?63;1;2;4;6;9;15;22c", true},   // xterm -ti vt340
+      {"\x1B[?62;4c", true},
+      {"\x1B[?1;2c", false},                  // a VT100 with advanced video
+      {"\x1B[?64;1;2;6;9;15;18;21;22c", false},
+      {"\x1B[?4c", false},                    // 4 as the class is no attribute
+      {"\x1B[?62;14c", false},
+      {"x\x1B[?62;1;4c", true},               // a key typed before the reply
+      {"\x1B[?62;4", false},                  // cut short
+      {"\x1B[62;4c", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pc::terminal::da1_reports_sixel(c.reply), c.sixel) << c.reply + 1;
+}
+
+TEST(TerminalGraphics, ImagesCarryTheRastersPixelsAndTheTextsStayCells) {
+  struct Case {
+    GraphicsKind kind;
+    int lines;          // the terminal's lines: a sixel keeps off the last one
+    int image_rows;
+  };
+  const Case cases[] = {{GraphicsKind::kSixel, 30, 29}, {GraphicsKind::kSixel, 32, 30}, {GraphicsKind::kKitty, 30, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " on " << c.lines << " lines");
+    pc::Screen s = draw_graph(18, 30);
+    GraphicsChoice choice;
+    choice.kind = c.kind;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    presenter.set_cell_pixels(8, 16);  // the raster's own cells: one pixel for one
+    TerminalScreen terminal(80, c.lines);
+    render(presenter, s, 80, c.lines, &terminal);
+    std::vector<int> rows_with_image;
+    for (const TerminalImage& image : terminal.images()) {
+      EXPECT_EQ(image.column, 0);
+      ASSERT_EQ(image.width, 640);
+      ASSERT_EQ(image.height % 16, 0);
+      EXPECT_EQ(image.kitty, c.kind == GraphicsKind::kKitty);
+      if (image.kitty) {
+        EXPECT_NE(image.control.find("z=-1"), std::string::npos) << image.control;
+      }
+      for (int r = 0; r < image.height / 16; ++r) rows_with_image.push_back(image.row + r);
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const uint32_t want = rgb(s.pixels[(image.row * 16 + y) * 640 + x]);
+          const uint32_t got = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+          for (int shift : {0, 8, 16})  // sixels come in the 240 fixed colours
+            ASSERT_NEAR(int(got >> shift & 0xFF), int(want >> shift & 0xFF), 20)
+                << std::hex << got << " for " << want << std::dec << " at " << x << "," << image.row * 16 + y;
+        }
+    }
+    std::sort(rows_with_image.begin(), rows_with_image.end());
+    rows_with_image.erase(std::unique(rows_with_image.begin(), rows_with_image.end()), rows_with_image.end());
+    ASSERT_EQ(int(rows_with_image.size()), c.image_rows);
+    for (int r = 0; r < c.image_rows; ++r) EXPECT_EQ(rows_with_image[size_t(r)], r);
+    // Texts are cells over the image: the title, and the menu rows below it.
+    EXPECT_EQ(terminal.text(0), "ZQ Y_scale : R Dual sinus");
+    EXPECT_EQ(terminal.text(29).substr(0, 11), "(H)ardcopy,");
+    // A change in one band sends that band alone.
+    pc::g_drawing_colour(3);
+    pc::g_set_pixel(300, 5 * 16 + 3);
+    const size_t before = terminal.images().size();
+    render(presenter, screen_now(), 80, c.lines, &terminal);
+    ASSERT_EQ(terminal.images().size(), before + 1);
+    const TerminalImage& band = terminal.images().back();
+    EXPECT_TRUE(band.row <= 5 && band.row + band.height / 16 > 5) << band.row;
+  }
+}
+
+}  // namespace
