@@ -11,6 +11,7 @@
 #include "core/workbench.h"
 #include "files/file_menu.h"
 #include "files/label.h"
+#include "pc/pc.h"
 #include "generate/generator.h"
 #include "plot/memory_plots.h"
 #include "stats/statistics_menu.h"
@@ -63,7 +64,11 @@ const char* const kMainMenuText[] = {
 
 void main_menu_step() {
   for (const char* text : kMainMenuText) con_print(text);
+  // Closing the window here is the quit key: the exit question follows.
+  static const uint16_t kCloseKeys[] = {'Q', 0};
+  pc::set_close_keys(kCloseKeys);
   uint16_t k = to_upper_key(k_getkey());
+  pc::set_close_keys(nullptr);
   session.last_key = k;
   for (const MenuEntry& entry : kMainMenu) {
     if (entry.key == k) {

@@ -360,7 +360,8 @@ class WindowBackend final : public Backend {
     int factor = at_.factor > 0 ? at_.factor : first_factor_;
     SDL_Rect usable{};
     const int display = SDL_GetWindowDisplayIndex(window_);
-    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0)
+    const bool bounded = display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0;
+    if (bounded)
       while (factor > 1 && (frame.width * factor > usable.w || frame.height * factor + kFrameAllowance > usable.h))
         --factor;
     double rx, ry;
@@ -368,7 +369,14 @@ class WindowBackend final : public Backend {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     const int want_w = int(frame.width * factor / rx), want_h = int(frame.height * factor / ry);
-    if (w != want_w || h != want_h) SDL_SetWindowSize(window_, want_w, want_h);
+    if (w == want_w && h == want_h) return;
+    SDL_SetWindowSize(window_, want_w, want_h);
+    if (!bounded) return;
+    // A taller window moves up as far as it must to stay on the display.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    const int lowest = usable.y + usable.h - want_h;
+    if (y > lowest) SDL_SetWindowPosition(window_, x, lowest > usable.y ? lowest : usable.y);
   }
 
   void redraw_last() {
