@@ -33,6 +33,8 @@ constexpr int kFrameAllowance = 40;  // title bar and border, when the first siz
 constexpr double kBellHz = 880, kBellSeconds = 0.15;
 constexpr int kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;  // the driver's button bits
 
+SDL_Window* open_window = nullptr;  // the window of the backend in use
+
 double monotonic_seconds() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -90,6 +92,7 @@ class WindowBackend final : public Backend {
   WindowBackend(SDL_Window* window, int first_factor)
       : first_factor_(first_factor), window_(window), started_(monotonic_seconds()) {
     speaker_.emplace();
+    open_window = window;
     SDL_StartTextInput();
     SDL_ShowCursor(SDL_DISABLE);  // the driver's pointer starts hidden
     clear_window();
@@ -185,9 +188,6 @@ class WindowBackend final : public Backend {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
   }
-
-  // For tests and benchmarks: the SDL window.
-  SDL_Window* sdl_window() const { return window_; }
 
  private:
   // Waits up to `seconds` for an event and handles every one there is. True
@@ -464,6 +464,7 @@ class WindowBackend final : public Backend {
     if (staging_) SDL_FreeSurface(staging_);
     staging_ = nullptr;
     SDL_DestroyWindow(window_);
+    if (open_window == window_) open_window = nullptr;
     window_ = nullptr;
     SDL_Quit();
   }
@@ -506,10 +507,7 @@ int first_factor() {
 
 }  // namespace
 
-SDL_Window* window_of(Backend* backend) {
-  auto* w = dynamic_cast<WindowBackend*>(backend);
-  return w ? w->sdl_window() : nullptr;
-}
+SDL_Window* current_window() { return open_window; }
 
 Backend* open_window_backend(bool quiet) {
   // SIGINT and SIGTERM keep their usual meaning: SDL must not turn them into a

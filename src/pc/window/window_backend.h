@@ -1,5 +1,5 @@
 // The window backend on SDL2 (pc::make_window_backend makes it for the virtual
-// PC); tests and benchmarks reach its SDL window through window_of.
+// PC); tests and benchmarks reach its SDL window through current_window.
 #pragma once
 
 #include "pc/backend.h"
@@ -12,7 +12,7 @@ namespace pc::window {
 // unless `quiet`).
 Backend* open_window_backend(bool quiet);
 
-// The SDL window of a window backend, null for any other backend.
-SDL_Window* window_of(Backend* backend);
+// The SDL window of the window backend in use, null when none is open.
+SDL_Window* current_window();
 
 }  // namespace pc::window

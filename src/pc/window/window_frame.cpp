@@ -101,36 +101,40 @@ void blit_scaled(const Picture& picture, int first_row, int end_row, const Place
   first_row = clamp(first_row, 0, picture.height);
   end_row = clamp(end_row, first_row, picture.height);
   const int f = at.factor;
-  // The picture's columns that land inside the target.
-  const int x_first = at.x >= 0 ? 0 : (-at.x + f - 1) / f;
-  int x_end = picture.width;
-  if (at.x + x_end * f > target_width) x_end = (target_width - at.x) / f;
-  if (x_end <= x_first) return;
+  const int w = picture.width;
+  const bool inside = at.x >= 0 && at.x + w * f <= target_width;
+  uint8_t* base = reinterpret_cast<uint8_t*>(target);
   for (int row = first_row; row < end_row; ++row) {
     const int y0 = at.y + row * f;
-    if (y0 + f <= 0 || y0 >= target_height) continue;
-    const uint32_t* source = picture.pixels.data() + size_t(row) * size_t(picture.width);
-    uint8_t* base = reinterpret_cast<uint8_t*>(target);
-    int y = y0 < 0 ? 0 : y0;
-    // One scaled line is made, the others of the same row copy it.
-    uint32_t* first_line = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(pitch));
-    uint32_t* out = first_line + at.x + x_first * f;
-    if (f == 1) {
-      for (int x = x_first; x < x_end; ++x) *out++ = source[x];
-    } else if (f == 2) {
-      for (int x = x_first; x < x_end; ++x) {
-        out[0] = out[1] = source[x];
-        out += 2;
+    const int y_first = y0 < 0 ? 0 : y0;
+    const int y_end = y0 + f > target_height ? target_height : y0 + f;
+    if (y_first >= y_end) continue;
+    const uint32_t* source = picture.pixels.data() + size_t(row) * size_t(w);
+    uint32_t* line = reinterpret_cast<uint32_t*>(base + size_t(y_first) * size_t(pitch));
+    if (inside) {
+      uint32_t* out = line + at.x;
+      if (f == 1) {
+        std::copy(source, source + w, out);
+      } else if (f == 2) {
+        for (int x = 0; x < w; ++x, out += 2) out[0] = out[1] = source[x];
+      } else {
+        for (int x = 0; x < w; ++x)
+          for (int i = 0; i < f; ++i) *out++ = source[x];
       }
     } else {
-      for (int x = x_first; x < x_end; ++x)
-        for (int i = 0; i < f; ++i) *out++ = source[x];
+      // Cut at the target's edges: each pixel written only where it lands inside.
+      for (int x = 0; x < w; ++x)
+        for (int i = 0; i < f; ++i) {
+          const int tx = at.x + x * f + i;
+          if (tx >= 0 && tx < target_width) line[tx] = source[x];
+        }
     }
-    const size_t bytes = size_t(x_end - x_first) * size_t(f) * sizeof(uint32_t);
-    const uint32_t* made = first_line + at.x + x_first * f;
-    for (++y; y < y0 + f && y < target_height; ++y) {
-      uint32_t* line = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(pitch));
-      std::copy(made, made + bytes / sizeof(uint32_t), line + at.x + x_first * f);
+    // The other lines of the row are copies of the first.
+    const int from = at.x < 0 ? 0 : at.x;
+    const int to = at.x + w * f > target_width ? target_width : at.x + w * f;
+    for (int y = y_first + 1; y < y_end; ++y) {
+      uint32_t* copy = reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(pitch));
+      std::copy(line + from, line + to, copy + from);
     }
   }
 }
