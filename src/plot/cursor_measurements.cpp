@@ -217,10 +217,12 @@ void cursor_screen() {
         // A press is followed until the buttons are let go; then it places a line
         // and measures.
         int pressed = buttons;
-        while (buttons != 0) {
+        for (;;) {
+          pc::mouse_read(&x, &y, &buttons);
+          pressed |= buttons;
+          if (buttons == 0) break;
           uint16_t typed;
           if (wait_for_key_or_mouse(&typed, &x, &y, &buttons) == MouseInput::kKey) k_ungetkey(typed);
-          pressed |= buttons;
         }
         s.left_active = pressed == 1;
         if (s.left_active) move_line(s, s.left, x < s.right ? x : s.right - 1);

@@ -98,18 +98,20 @@ void print_screen() {
 int probe_mouse() { return pc::mouse_present() ? 1 : 0; }
 
 MouseInput wait_for_key_or_mouse(uint16_t* key, int* x, int* y, int* buttons) {
-  int last_x, last_y, last_buttons;
-  pc::mouse_read(&last_x, &last_y, &last_buttons);
+  // What the last call saw: a read takes the clicks latched since the one
+  // before, so it is read only when it is to be reported.
+  static int seen_x = -1, seen_y = -1, seen_buttons = 0;
   for (;;) {
     if (k_poll()) {
       *key = k_getkey();
-      pc::mouse_read(x, y, buttons);
+      *x = seen_x, *y = seen_y, *buttons = seen_buttons;
       return MouseInput::kKey;
     }
     pc::mouse_read(x, y, buttons);
-    if (*buttons != last_buttons || (*buttons != 0 && (*x != last_x || *y != last_y)))
-      return MouseInput::kButtons;
-    if (*x != last_x || *y != last_y) return MouseInput::kMoved;
+    const bool moved = *x != seen_x || *y != seen_y, pressed = *buttons != seen_buttons;
+    seen_x = *x, seen_y = *y, seen_buttons = *buttons;
+    if (pressed || (*buttons != 0 && moved)) return MouseInput::kButtons;
+    if (moved) return MouseInput::kMoved;
     k_wait();
   }
 }

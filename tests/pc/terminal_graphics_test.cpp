@@ -230,6 +230,9 @@ void expect_cells_show_the_raster(const pc::Screen& s, const pc::terminal::Graph
       }
       const int dots = dots_of_symbol(set, cell.ch);
       ASSERT_GE(dots, 0) << "not a symbol at " << r << "," << c << ": U+" << std::hex << uint32_t(cell.ch);
+      // Lit dots are drawn over the background, never the other way round (an
+      // inverted braille cell would be a block of the line's colour).
+      ASSERT_EQ(cell.bg, rgb(0)) << r << "," << c;
       int x0, y0, x1, y1;
       l.cell_pixels(r, c, &x0, &y0, &x1, &y1);
       std::set<uint32_t> cell_colours;
@@ -398,13 +401,15 @@ TEST(TerminalGraphics, ChoiceOfImagesSymbolsAndColours) {
       {nullptr, plain, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::k256}},
       {nullptr, plain, true, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
       {nullptr, kitty, true, {GraphicsKind::kKitty, SymbolSet::kBraille, ColourDepth::kDirect}},
+      {nullptr, console, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k16}},
       {nullptr, console, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k16}},
       {"halfblocks", plain, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k256}},
       {"sextants", plain, false, {GraphicsKind::kSymbols, SymbolSet::kSextants, ColourDepth::k256}},
       {"symbols", kitty, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::kDirect}},
       {"sixel", plain, false, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
-      {"iterm", plain, false, {GraphicsKind::kIterm, SymbolSet::kBraille, ColourDepth::k256}},
-      {"kitty", console, false, {GraphicsKind::kKitty, SymbolSet::kHalfBlocks, ColourDepth::k16}},
+      {"iterm", plain, false, {GraphicsKind::kIterm, SymbolSet::kBraille, ColourDepth::kDirect}},
+      {"kitty", console, false, {GraphicsKind::kKitty, SymbolSet::kHalfBlocks, ColourDepth::kDirect}},
+      {"sixel", console, false, {GraphicsKind::kSixel, SymbolSet::kHalfBlocks, ColourDepth::k256}},
       {"nonsense", plain, true, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
       {"braille", ascii, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k256}},
   };

@@ -2,6 +2,7 @@
 // to PC key codes, Esc against Alt, text through code page 437.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,55 @@ TEST(TerminalKeys, Latin1TerminalText) {
   KeyDecoder decoder(&bytes, /*utf8=*/false);
   std::vector<uint16_t> expected = {0x82, 0x8E};
   EXPECT_EQ(decode_all(&bytes, &decoder), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Mouse reports between keys: each gives its cell and the buttons down after
+// it; wheel turns, broken reports and device attribute replies give nothing.
+TEST(TerminalKeys, MouseReportsGiveCellsAndButtonsBetweenTheKeys) {
+  struct Event {
+    bool mouse;
+    uint16_t key;
+    int row, column, buttons;
+  };
+  const std::string input =
+      "a\x1b[<0;10;5M"     // left press at column 10, row 5 (1-based)
+      "\x1b[<32;11;5M"     // dragged with the left button
+      "\x1b[<0;11;5m"      // left let go
+      "\x1b[<2;80;25M"     // right press in the bottom-right cell
+      "\x1b[<35;1;1M"      // moved with nothing down
+      "\x1b[<64;3;3M"      // the wheel: nothing
+      "\x1b[<1;3;3M"       // middle press
+      "\x1b[<0;0;3M"       // column 0 does not exist: nothing
+      "\x1b[<0;3M"         // a coordinate missing: nothing
+      "\x1b[?63;1;2;4c"    // a device attributes reply: nothing
+      "b";
+  const Event expected[] = {
+      {false, 'a', 0, 0, 0}, {true, 0, 4, 9, 1}, {true, 0, 4, 10, 1}, {true, 0, 4, 10, 0},
+      {true, 0, 24, 79, 2},  {true, 0, 0, 0, 0}, {true, 0, 2, 2, 4},  {false, 'b', 0, 0, 0},
+  };
+  ScriptedBytes bytes(input);
+  KeyDecoder decoder(&bytes);
+  std::vector<KeyEvent> events;
+  while (!bytes.exhausted()) {
+    KeyEvent e = decoder.next();
+    if (e.kind != KeyEvent::kNone) events.push_back(e);
+  }
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event& want = expected[i];
+    EXPECT_EQ(events[i].kind, want.mouse ? KeyEvent::kMouse : KeyEvent::kKey) << i;
+    if (!want.mouse) {
+      EXPECT_EQ(events[i].code, want.key) << i;
+      continue;
+    }
+    EXPECT_EQ(events[i].row, want.row) << i;
+    EXPECT_EQ(events[i].column, want.column) << i;
+    EXPECT_EQ(events[i].buttons, want.buttons) << i;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/session.h"
+#include "pc/pc.h"
 #include "plot/curves.h"
 #include "plot_fixture.h"
 
@@ -23,8 +24,14 @@ constexpr double kLo = 9, kHi = 15;  // the lines start at 10.5 and 13.5
 class CursorScreenTest : public PlotTest {
  protected:
   // Memory 0 (curve 0): 7 at 9, 1 2 3 4 at 10..13, 5 6 at 14, 15; memory 1 (curve 1) their squares.
-  int run(const std::string& keys, char domain = 'T', double length = 2, double lo = kLo, double hi = kHi) {
+  int run(const std::string& keys, char domain = 'T', double length = 2, double lo = kLo, double hi = kHi,
+          bool mouse = false) {
     start_plot(keys);
+    params.plot.has_mouse = 0;
+    if (mouse) {
+      EXPECT_EQ(pc::mouse_reset(), 2);
+      params.plot.has_mouse = 1;
+    }
     const double values[] = {7, 1, 2, 3, 4, 5, 6};
     for (int i = 0; i < 7; ++i) {
       curves[0][9 + i] = values[i];
@@ -188,6 +195,41 @@ TEST_F(CursorScreenTest, LinesStartAtAQuarterAndAreErasedOnLeaving) {
   ASSERT_EQ(run("<F10>EQ<F10>Q", 'T', 1024, 0, 1023), 0);
   EXPECT_EQ(plot_snapshots.at(1).pixels, plot_snapshots.at(0).pixels);
   EXPECT_EQ(pc::g_write_mode(), pc::kWriteReplace);
+}
+
+}  // namespace
+
+namespace {
+
+// With a mouse, a click places the line of its button (the left one with the
+// left button) at the pointer's column, held on its side of the other, and
+// measures.
+TEST_F(CursorScreenTest, WithAMouseAClickPlacesALineAndMeasures) {
+  struct Case {
+    const char* click;   // mouse items
+    int left_x, right_x; // the columns after it, from the pixels of the two lines
+  };
+  // Window 9..15 on 640 x 480: columns 98 (9) to 590 (15); the lines start at 10.5 and 13.5.
+  const ExpectedMapping m(kLo, kHi, 0, 10, 640, 480);
+  const int start_left = m.px(10.5), start_right = m.px(13.5);
+  const Case cases[] = {
+      {"<mouse 200 0 1><mouse 200 0 0>", 200, start_right},
+      {"<mouse 500 0 2><ticks 1><mouse 500 0 0>", start_left, 500},
+      {"<mouse 560 0 1><mouse 560 0 0>", start_right - 1, start_right},  // not past the right line
+      {"<mouse 20 0 2><mouse 20 0 0>", start_left, start_left + 1},       // held at the left limit, then right of it
+  };
+  for (const Case& c : cases) {
+    // The ticks let the program take the click before the snapshot key comes.
+    ASSERT_EQ(run(std::string("E") + c.click + "<ticks 1><F10>QQ", 'T', 2, kLo, kHi, true), 0) << c.click;
+    ASSERT_EQ(plot_snapshots.size(), 1u) << c.click;
+    const PlotSnapshot& s = plot_snapshots[0];
+    const int mid = m.py(5);
+    auto line_at = [&](int x) { return s.pixel(x, mid) == 1 || s.pixel(x, mid + 1) == 1; };
+    EXPECT_TRUE(line_at(c.left_x)) << c.click;
+    EXPECT_TRUE(line_at(c.right_x)) << c.click;
+    EXPECT_EQ(s.row(30).substr(0, 7), "DM0 M0 ") << c.click;
+  }
+  params.plot.has_mouse = 0;
 }
 
 }  // namespace

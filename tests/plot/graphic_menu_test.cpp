@@ -235,3 +235,70 @@ TEST_F(GraphicMenuTest, HardCopyWritesTheRasterInBlackAndWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a mouse (a key script's <mouse X Y B>), the cursor is the pointer held
+// to the plot rectangle: its readout follows every move, a click reads it, the
+// right button leaves; the arrows move it as well. Zoom takes two clicks.
+class MouseMenuTest : public GraphicMenuTest {
+ protected:
+  int plot_with_mouse(const std::string& keys) {
+    begin(keys);
+    EXPECT_EQ(pc::mouse_reset(), 2);
+    params.plot.has_mouse = 1;
+    return plot_graph(0, 1023, -1, 1, 0, 0);
+  }
+  void TearDown() override { params.plot.has_mouse = 0; }
+};
+
+TEST_F(MouseMenuTest, PointerReadoutFollowsTheMouseAndTheArrows) {
+  // The ticks let the program take each move before the snapshot key comes.
+  ASSERT_EQ(plot_with_mouse("C<F10><mouse 200 100 0><ticks 1><F10><mouse 5 470 0><ticks 1><F10><Right><F10>"
+                            "<mouse 300 250 1><mouse 300 250 0><ticks 1><F10><mouse 300 250 2><mouse 300 250 0>"
+                            "<ticks 1><F10>Q"),
+            0);
+  const ExpectedMapping m(0, 1023, -1, 1, 640, 480);
+  auto readout = [&](int x, int y) {
+    return formatted("Cursor X = %10.3lf,  Cursor Y = %10.3lf", m.wx(x), m.wy(y));
+  };
+  ASSERT_EQ(plot_snapshots.size(), 6u);
+  EXPECT_EQ(plot_snapshots[0].row(29).substr(0, 58), "Use the mouse, then <LeftButton>, or <RightButton> to Quit");
+  EXPECT_EQ(plot_snapshots[0].plot.sprite_offset_x, 0);
+  EXPECT_EQ(plot_snapshots[1].row(30).substr(0, 45), readout(200, 100));
+  // Outside the plot rectangle the pointer stays on its edge.
+  EXPECT_EQ(plot_snapshots[2].row(30).substr(0, 45), readout(m.px(0), m.py(-1)));
+  EXPECT_EQ(plot_snapshots[3].row(30).substr(0, 45), readout(m.px(0) + 1, m.py(-1)));
+  EXPECT_EQ(plot_snapshots[4].row(30).substr(0, 45), readout(300, 250));
+  EXPECT_EQ(plot_snapshots[4].plot.hot_spot_x, 300);
+  EXPECT_EQ(plot_snapshots[4].plot.hot_spot_y, 250);
+  // The right button left the cursor: the menu is back.
+  EXPECT_EQ(plot_snapshots[5].row(29).substr(0, 33), "Select interactive graphic menu :");
+  // The pointer is the marker of the screen only while it shows.
+  EXPECT_FALSE(pc::g_marker(nullptr, nullptr));
+}
+
+TEST_F(MouseMenuTest, ZoomTakesTwoClicksAndMarksTheFirstCorner) {
+  const ExpectedMapping m(0, 1023, -1, 1, 640, 480);
+  const int x1 = m.px(100), y1 = m.py(-0.5), x2 = m.px(600), y2 = m.py(0.5);
+  const std::string keys = "Z<mouse " + std::to_string(x1) + " " + std::to_string(y1) + " 1><mouse " +
+                           std::to_string(x1) + " " + std::to_string(y1) + " 0><ticks 1><F10><mouse " + std::to_string(x2) +
+                           " " + std::to_string(y2) + " 1><mouse " + std::to_string(x2) + " " + std::to_string(y2) +
+                           " 0><ticks 1>Q";
+  ASSERT_EQ(plot_with_mouse(keys), 0);
+  ASSERT_EQ(plot_snapshots.size(), 1u);
+  const PlotSnapshot& s = plot_snapshots[0];
+  EXPECT_EQ(s.row(29).substr(0, 39), "Place cursor to the upper right corner.");
+  EXPECT_EQ(s.row(30).substr(0, 50), "Move the mouse ,then <LeftButton> or <RightButton>");
+  for (int d = -8; d <= 8; ++d) {
+    EXPECT_EQ(s.pixel(x1 + d, y1), 1) << d;
+    EXPECT_EQ(s.pixel(x1, y1 + d), 1) << d;
+  }
+  ASSERT_EQ(drawn_windows.size(), 2u);
+  EXPECT_NEAR(drawn_windows[1].x_min, m.wx(x1), 1e-9);
+  EXPECT_NEAR(drawn_windows[1].y_min, m.wy(y1), 1e-9);
+  EXPECT_NEAR(drawn_windows[1].x_max, m.wx(x2), 1e-9);
+  EXPECT_NEAR(drawn_windows[1].y_max, m.wy(y2), 1e-9);
+}
+
+}  // namespace

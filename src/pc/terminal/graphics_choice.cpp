@@ -73,6 +73,16 @@ const char* name_of(GraphicsKind kind) {
   return "symbols";
 }
 
+// A terminal that shows images has 256 colours at least, whatever its terminfo
+// says (xterm's "xterm" names 8): the texts over the image are then in the
+// image's colours (sixels come in the same 240 fixed colours); kitty and iTerm2
+// have direct colour.
+static GraphicsChoice with_image_colours(GraphicsChoice c) {
+  if (c.kind == GraphicsKind::kKitty || c.kind == GraphicsKind::kIterm) c.depth = ColourDepth::kDirect;
+  else if (c.kind == GraphicsKind::kSixel) c.depth = ColourDepth::k256;
+  return c;
+}
+
 GraphicsChoice choose_graphics(const char* forced, const TerminalTraits& traits, bool sixel_reported) {
   GraphicsChoice c;
   c.depth = traits.direct_colour ? ColourDepth::kDirect
@@ -99,13 +109,13 @@ GraphicsChoice choose_graphics(const char* forced, const TerminalTraits& traits,
       if (std::strcmp(forced, f.name) != 0) continue;
       c.kind = f.kind;
       if (f.kind == GraphicsKind::kSymbols) c.symbols = traits.utf8 ? f.symbols : SymbolSet::kHalfBlocks;
-      return c;
+      return with_image_colours(c);
     }
   }
   if (traits.kitty) c.kind = GraphicsKind::kKitty;
   else if (traits.iterm) c.kind = GraphicsKind::kIterm;
-  else if (traits.sixel || sixel_reported) c.kind = GraphicsKind::kSixel;
-  return c;
+  else if (traits.sixel || (sixel_reported && !traits.linux_console)) c.kind = GraphicsKind::kSixel;
+  return with_image_colours(c);
 }
 
 }  // namespace pc::terminal

@@ -80,6 +80,7 @@ struct SymbolRaster::Chafa {
   ChafaCanvasConfig* config = nullptr;
   ChafaCanvas* canvas = nullptr;
   int columns = 0;
+  uint32_t background = 0;
   std::vector<uint32_t> image;  // RGBA bytes in memory order, one row of cells
 
   ~Chafa() { drop(); if (map) chafa_symbol_map_unref(map); }
@@ -89,14 +90,15 @@ struct SymbolRaster::Chafa {
     canvas = nullptr;
     config = nullptr;
   }
-  void ensure(SymbolSet set, int width) {
+  void ensure(SymbolSet set, int width, uint32_t back) {
     if (!map) {
       map = chafa_symbol_map_new();
       chafa_symbol_map_add_by_tags(map, tags_of(set));
     }
-    if (canvas && columns == width) return;
+    if (canvas && columns == width && background == back) return;
     drop();
     columns = width;
+    background = back;
     config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, width, 1);
     chafa_canvas_config_set_cell_geometry(config, kCellPixels, kCellPixels);
@@ -106,6 +108,11 @@ struct SymbolRaster::Chafa {
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+    // The symbol draws the lit dots in their colour over the background: a
+    // braille cell drawn the other way round would fill its cell with the line's
+    // colour.
+    chafa_canvas_config_set_fg_only_enabled(config, TRUE);
+    chafa_canvas_config_set_bg_color(config, back);
     canvas = chafa_canvas_new(config);
     image.assign(size_t(width) * kCellPixels * kCellPixels, 0);
   }
@@ -141,8 +148,9 @@ std::vector<uint8_t> SymbolRaster::dots_of_row(const Screen& s, const GraphLayou
         if (counts[d]++ == 0) ++distinct;
       }
     }
-    if (distinct <= 2) continue;
-    // More colours than a cell can show: its lit dots take its most frequent lit colour.
+    if (distinct - (counts[0] ? 1 : 0) <= 1) continue;
+    // Lit dots of more than one colour: a symbol has one colour over the
+    // background, so they take the cell's most frequent lit colour.
     int best = 1;
     for (int i = 2; i < 16; ++i)
       if (counts[i] > counts[best]) best = i;
@@ -174,7 +182,7 @@ void SymbolRaster::render_row(const Screen& s, const GraphLayout& layout, int ro
   for (int i = 0; i < 16; ++i) rgb[i] = rgb_of_palette_entry(s.palette[i]);
   cells.assign(size_t(layout.columns), SymbolCell{U' ', rgb[1], rgb[0]});
   if (std::any_of(dots.begin(), dots.end(), [](uint8_t d) { return d != 0; })) {
-    chafa_->ensure(set_, layout.columns);
+    chafa_->ensure(set_, layout.columns, rgb[0]);
     const int width = layout.columns * across_;
     const int image_width = layout.columns * kCellPixels;
     for (int j = 0; j < down_; ++j) {
@@ -196,9 +204,13 @@ void SymbolRaster::render_row(const Screen& s, const GraphLayout& layout, int ro
       chafa_canvas_get_colors_at(chafa_->canvas, c, 0, &fg, &bg);
       SymbolCell& cell = cells[size_t(c)];
       cell.ch = chafa_canvas_get_char_at(chafa_->canvas, c, 0);
+      (void)bg;  // the background is entry 0's colour: chafa draws the foreground only
       cell.foreground = uint32_t(fg) & 0xFFFFFF;
-      cell.background = uint32_t(bg) & 0xFFFFFF;
-      if (cell.ch == U' ') cell.foreground = rgb[1];  // a blank's foreground means nothing
+      cell.background = rgb[0];
+      // A symbol with no dot, or dots in the background's colour, is a blank; a
+      // blank's foreground means nothing.
+      if (cell.ch == U'\u2800' || cell.foreground == cell.background) cell.ch = U' ';
+      if (cell.ch == U' ') cell.foreground = rgb[1];
     }
   }
   last_dots_[size_t(row)] = std::move(dots);

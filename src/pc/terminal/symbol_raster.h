@@ -2,9 +2,9 @@
 // terminal cell of the layout is split into dots (braille 2 x 4, sextants 2 x 3,
 // quadrants 2 x 2, half blocks 1 x 2); a dot is lit when any pixel under it is
 // lit (not palette entry 0) and takes the most frequent of their colours, so
-// that lines one pixel wide stay whole. A cell whose dots hold more than two
-// colours shows its lit dots in its most frequent lit colour. chafa then picks
-// the symbol and its two colours; colours are 0xRRGGBB.
+// that lines one pixel wide stay whole. A cell whose lit dots have more than one
+// colour shows them all in its most frequent lit colour. chafa then picks the
+// symbol and its colour, drawn over entry 0's colour; colours are 0xRRGGBB.
 #pragma once
 
 #include <cstdint>

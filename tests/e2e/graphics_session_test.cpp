@@ -1,0 +1,166 @@
+// Graphs of the real program: the headless <png FILE> pictures written in the
+// working directory and read back, the mouse switched off by -m, and a graph in
+// a real terminal (tmux) whose braille cells are compared with the raster of
+// the same graph drawn headless.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/bitmap_font.h"
+#include "pc/png_file.h"
+#include "support/run_program.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+// The dual sine of the signal generator, plotted.
+const std::string kPlot = "GS<Enter><Enter><Enter><Enter><Enter><Enter>E";
+constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kGreen = 0x55FF55;
+
+TEST(GraphicsSession, PngPicturesOfTheGraphAreWrittenWhereTheProgramRuns) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  ProgramRun run = run_program(dir, "-l", kPlot + "<png graph.png><dump>C<Right><Right><png cursor.png>QQ");
+  ASSERT_EQ(run.status, 3) << run.errors;
+  pc::Picture graph, cursor;
+  ASSERT_TRUE(pc::read_png(dir + "/graph.png", &graph));
+  ASSERT_TRUE(pc::read_png(dir + "/cursor.png", &cursor));
+  ASSERT_EQ(graph.width, 640);
+  ASSERT_EQ(graph.height, 480);  // headless: 640 x 480 with 60 rows of 8 x 8 cells
+  // The title where the plot routine writes it, in the 8 x 8 font, yellow on blue.
+  const pc::BitmapFont* font = pc::cp437_font(8);
+  ASSERT_NE(font, nullptr);
+  const std::string title = "ZQ Y_scale : R ";
+  for (size_t i = 0; i < title.size(); ++i)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(graph.at(int(i) * 8 + x, y), font->pixel(uint8_t(title[i]), x, y) ? kYellow : kBlue) << i;
+  // The raster holds the palette's colours only, the curve's among them.
+  std::set<uint32_t> colours(graph.pixels.begin(), graph.pixels.end());
+  EXPECT_EQ(colours, (std::set<uint32_t>{kBlue, kYellow, kGreen}));
+  // The cursor picture differs in the cross-hair and in the two menu rows only.
+  int changed_above = 0;
+  for (int y = 0; y < 58 * 8; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (graph.at(x, y) != cursor.at(x, y)) {
+        ++changed_above;
+        EXPECT_TRUE(std::abs(x - 330) <= 9 && std::abs(y - 248) <= 9) << x << "," << y;
+      }
+  EXPECT_GT(changed_above, 20);
+}
+
+TEST(GraphicsSession, TheMouseIsUsedUnlessSwitchedOff) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  for (const char* args : {"-l", "-lm"}) {
+    ProgramRun run = run_program(dir, args, "<mouse 10 10 0>" + kPlot + "C<dump>");
+    ASSERT_EQ(run.status, 3) << args << run.errors;
+    const auto screens = run.screens();
+    ASSERT_GE(screens.size(), 1u);
+    const std::string hint = std::string(args) == "-l" ? "Use the mouse, then <LeftButton>, or <RightButton> to Quit"
+                                                       : "Move cursor using [ Arrows, or <SHIFT> Arrows ], then <RETURN>, or (Q)uit";
+    const std::vector<std::string>& shown = screens.front();
+    ASSERT_EQ(shown.size(), 61u);
+    EXPECT_EQ(shown[59], hint) << args;
+  }
+}
+
+// ---- In tmux ---------------------------------------------------------------------
+
+class GraphInTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    dir_ = make_temp_dir();
+    setup_work_dir(dir_);
+    write_file(dir_ + "/tmux.conf", "set -g remain-on-exit on\nset -g default-terminal xterm-256color\n"
+                                    "set -g status off\n");
+  }
+  void TearDown() override {
+    if (!dir_.empty()) tmux("kill-server");
+  }
+  std::string tmux(const std::string& arguments) {
+    return run_command("tmux -S " + dir_ + "/tmux.socket -f " + dir_ + "/tmux.conf " + arguments + " 2>&1");
+  }
+  std::string wait_for(const std::string& text) {
+    std::string pane;
+    for (int i = 0; i < 200; ++i) {
+      pane = tmux("capture-pane -p -t graph");
+      if (pane.find(text) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pane;
+  }
+  // The pane read by the test terminal, row by row.
+  TerminalScreen capture(int columns, int rows) {
+    TerminalScreen screen(columns, rows);
+    const std::string captured = tmux("capture-pane -p -e -t graph");
+    int row = 0;
+    size_t start = 0;
+    while (start <= captured.size() && row < rows) {
+      size_t end = captured.find('\n', start);
+      if (end == std::string::npos) end = captured.size();
+      screen.feed("\x1B[" + std::to_string(row + 1) + ";1H" + captured.substr(start, end - start));
+      start = end + 1;
+      ++row;
+    }
+    return screen;
+  }
+  std::string dir_;
+};
+
+TEST_F(GraphInTmux, BrailleCellsShowTheRasterAndTheCursorReadoutFollowsEachStep) {
+  // 80 x 60: the same 640 x 480 screen with 60 rows as headless, cell for cell.
+  ProgramRun headless = run_program(dir_, "-lm", kPlot + "<png graph.png>");
+  pc::Picture raster;
+  ASSERT_TRUE(pc::read_png(dir_ + "/graph.png", &raster));
+  ASSERT_EQ(raster.width, 640);
+
+  const std::string command = "cd " + dir_ + " && CORVANE_DISPLAY=terminal CORVANE_GRAPHICS=braille " +
+                              std::string(CORVANE_BINARY) + " -lm";
+  tmux("new-session -d -s graph -x 80 -y 60 '" + command + "'");
+  ASSERT_NE(wait_for("Select main menu :").find("Select main menu :"), std::string::npos);
+  tmux("send-keys -t graph G S Enter Enter Enter Enter Enter Enter E");
+  ASSERT_NE(wait_for("(Q)uit.").find("(Q)uit."), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  TerminalScreen shown = capture(80, 60);
+  EXPECT_EQ(shown.text(0).substr(0, 25), "ZQ Y_scale : R Dual sinus");
+  int lit_dots = 0, braille_cells = 0;
+  static const int kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  for (int r = 0; r < 58; ++r)
+    for (int c = 0; c < 80; ++c) {
+      const char32_t ch = shown.cell(r, c).ch;
+      if (ch != U' ' && (ch < 0x2800 || ch > 0x28FF)) continue;  // a text cell
+      ++braille_cells;
+      const int dots = ch == U' ' ? 0 : int(ch - 0x2800);
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 2; ++i) {
+          bool lit = false;
+          for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) lit = lit || raster.at(c * 8 + i * 4 + x, r * 8 + j * 2 + y) != kBlue;
+          ASSERT_EQ(bool(dots & kBit[j][i]), lit) << "dot " << i << "," << j << " of cell " << r << "," << c;
+          lit_dots += lit;
+        }
+    }
+  EXPECT_GT(braille_cells, 3000);
+  EXPECT_GT(lit_dots, 500);
+
+  // Each cursor step shows its readout at once.
+  tmux("send-keys -t graph C Right");
+  std::string pane = wait_for("Cursor X =");
+  ASSERT_NE(pane.find("Cursor X ="), std::string::npos) << pane;
+  const std::string first = capture(80, 60).text(59);
+  tmux("send-keys -t graph Right");
+  std::string second;
+  for (int i = 0; i < 100 && (second = capture(80, 60).text(59)) == first; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second.substr(0, 10), "Cursor X =");
+}
+
+}  // namespace
