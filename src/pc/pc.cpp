@@ -69,6 +69,7 @@ Screen current_screen() {
   s.palette = nullptr;
   s.marker_visible = false;
   s.marker_x = s.marker_y = 0;
+  s.blink = hw.blink;
   if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
     // A graphics screen is its raster with the text layer over it.
     GraphicsConfig config = g_config();

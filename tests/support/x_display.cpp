@@ -159,6 +159,20 @@ bool XDisplay::pointer(unsigned long window, int* x, int* y) {
   return XQueryPointer(d, window, &root, &child, &root_x, &root_y, x, y, &mask);
 }
 
+void XDisplay::move_pointer(unsigned long window, int x, int y) {
+  if (!display_ || !window) return;
+  Display* d = as_display(display_);
+  XWarpPointer(d, None, window, 0, 0, 0, 0, x, y);
+  XFlush(d);
+}
+
+void XDisplay::resize_window(unsigned long window, int width, int height) {
+  if (!display_ || !window) return;
+  Display* d = as_display(display_);
+  XMoveResizeWindow(d, window, 0, 0, unsigned(width), unsigned(height));  // all of it on the screen
+  XFlush(d);
+}
+
 int differing_pixels(const pc::Picture& picture, const pc::Picture& shot, int factor, int x0, int y0,
                      std::string* first) {
   int count = 0;

@@ -27,8 +27,12 @@ class XDisplay {
   pc::Picture screenshot(unsigned long window);
   // What the window manager sends when the user closes the window.
   void close_window(unsigned long window);
-  // The pointer's position relative to the window.
+  // The pointer's position relative to the window, and moving it there as the
+  // user's hand would (the window gets the motion).
   bool pointer(unsigned long window, int* x, int* y);
+  void move_pointer(unsigned long window, int x, int y);
+  // The window made this size, as a user dragging its border would.
+  void resize_window(unsigned long window, int width, int height);
 
   const std::string& name() const { return name_; }
 
