@@ -174,14 +174,15 @@ void XDisplay::resize_window(unsigned long window, int width, int height) {
 }
 
 int differing_pixels(const pc::Picture& picture, const pc::Picture& shot, int factor, int x0, int y0,
-                     std::string* first) {
+                     std::string* first, PictureArea skip) {
   int count = 0;
-  for (int y = 0; y < picture.height; ++y)
-    for (int x = 0; x < picture.width; ++x)
-      for (int dy = 0; dy < factor; ++dy)
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (skip.contains(x, y)) continue;
+      const uint32_t want = picture.at(x, y);
+      for (int dy = 0; dy < factor; ++dy) {
         for (int dx = 0; dx < factor; ++dx) {
           const int sx = x0 + x * factor + dx, sy = y0 + y * factor + dy;
-          const uint32_t want = picture.at(x, y);
           const uint32_t got = sx >= 0 && sy >= 0 && sx < shot.width && sy < shot.height ? shot.at(sx, sy) : ~0u;
           if (got == want) continue;
           if (count++ == 0 && first) {
@@ -190,5 +191,8 @@ int differing_pixels(const pc::Picture& picture, const pc::Picture& shot, int fa
             *first = text;
           }
         }
+      }
+    }
+  }
   return count;
 }

@@ -54,7 +54,14 @@ class XDisplayTest : public testing::Test {
   XDisplay x_;
 };
 
+// A rectangle of a picture, in its pixels.
+struct PictureArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+
 // Compares a picture with a window's screenshot showing it scaled by `factor` at
-// (x0, y0); returns the number of pixels that differ, the first in `first`.
+// (x0, y0), leaving out the area `skip` of the picture; returns the number of
+// pixels that differ, the first in `first`.
 int differing_pixels(const pc::Picture& picture, const pc::Picture& shot, int factor, int x0, int y0,
-                     std::string* first);
+                     std::string* first, PictureArea skip = {});

@@ -180,7 +180,11 @@ class WindowBackend final : public Backend {
   }
 
   void move_pointer(int x, int y) override {
-    if (window_) warp_pointer(x, y);
+    if (!window_) return;
+    // Motions still queued from before are older than the driver's move.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    warp_pointer(x, y);
   }
 
   void pump_events() {
