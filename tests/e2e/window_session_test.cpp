@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,6 +47,7 @@ class WindowSession : public XDisplayTest {
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "xdotool is not installed: no keys to type into the window";
     dir_ = make_temp_dir();
+    dirs_.push_back(dir_);
     setup_work_dir(dir_);
   }
   void TearDown() override {
@@ -53,6 +55,9 @@ class WindowSession : public XDisplayTest {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    // The working directories stay after a failure, with their pictures.
+    if (!HasFailure())
+      for (const std::string& d : dirs_) std::filesystem::remove_all(d);
   }
 
   // Starts the program in the window (or as `environment` says; an empty value
@@ -124,6 +129,7 @@ class WindowSession : public XDisplayTest {
   };
   std::vector<Reference> headless_pictures(const std::string& args, std::string script, int count) {
     const std::string dir = make_temp_dir();
+    dirs_.push_back(dir);
     setup_work_dir(dir);
     for (size_t at = script.find("<png"); at != std::string::npos; at = script.find("<png", at + 10))
       script.insert(at, "<dump>");
@@ -157,6 +163,7 @@ class WindowSession : public XDisplayTest {
   }
 
   std::string dir_;
+  std::vector<std::string> dirs_;
   pid_t pid_ = -1;
   unsigned long window_ = 0;
 };
@@ -192,6 +199,34 @@ TEST_F(WindowSession, TheMousePointsTheGraphsCursor) {
   expect_shows(expected[1], "mouse-readout");
   xdotool("click 3");  // the right button leaves the cursor: the graphic menu again
   expect_shows(expected[2], "mouse-right-click");
+}
+
+TEST_F(WindowSession, ZoomCornersAndTheCursorScreensLinesFollowTheClicks) {
+  // Two corners clicked (the pointer moved to the second before its click, so
+  // that both runs show its readout), the zoomed graph drawn; then the cursor
+  // screen (E) with its left line placed by a left click and measured.
+  const auto expected = headless_pictures(
+      "-l", kPlot + "Z<ticks 1><mouse 200 300 1><mouse 200 300 0><ticks 1><mouse 450 120 0><ticks 1><png 0.png>"
+                    "<mouse 450 120 1><mouse 450 120 0><ticks 1><png 1.png>"
+                    "E<ticks 1><mouse 300 400 0><ticks 1><mouse 300 400 1><mouse 300 400 0><ticks 1><png 2.png>", 3);
+  start({"-l"});
+  ASSERT_TRUE(window_appears());
+  keys({std::begin(kPlotKeys), std::end(kPlotKeys)});
+  keys({"Z"});
+  const std::string w = std::to_string(window_);
+  auto move_to = [&](int x, int y) {
+    xdotool("mousemove --window " + w + " " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1));
+  };
+  move_to(200, 300);
+  xdotool("click 1");
+  move_to(450, 120);
+  expect_shows(expected[0], "zoom-second-corner");
+  xdotool("click 1");
+  expect_shows(expected[1], "zoomed");
+  keys({"E"});
+  move_to(300, 400);  // the cursor screen holds the pointer on the lines' bottom row
+  xdotool("click 1");
+  expect_shows(expected[2], "cursor-screen-click");
 }
 
 TEST_F(WindowSession, NoMouseSwitchLeavesTheKeyboardCursor) {
