@@ -1,7 +1,10 @@
-// What the terminal backend sends to redraw the status screen when only its
-// clock changed: the backend runs on a pseudo-terminal of 80 x 25 as
-// xterm-256color, and every byte the terminal receives is counted (counter
-// bytes_per_redraw; the target is at most 64). The time is that of one redraw.
+// What the terminal backend sends, on a pseudo-terminal as xterm-256color,
+// every byte the terminal receives counted: the status screen when only its
+// clock changed (counter bytes_per_redraw; target at most 64); a graph's cursor
+// step of one pixel in symbols at 80 x 25 (bytes_per_step; target at most 2 KB);
+// and a whole new graph, from drawing it to the last byte arriving, in symbols
+// at 80 x 25 and as a 640 x 480 sixel (bytes_per_graph; target at most 64 KB
+// for the sixel; time target at most 20 ms).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -9,16 +12,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "core/workbench.h"
 #include "pc/backend.h"
+#include "pc/graphics.h"
 #include "pc/pc.h"
 #include "pc/terminal/terminal_backend.h"
 
@@ -31,7 +39,7 @@ struct PseudoTerminal {
   FILE* in = nullptr;
   FILE* out = nullptr;
 
-  bool open_size(int columns, int rows) {
+  bool open_size(int columns, int rows, int cell_width = 0, int cell_height = 0) {
     master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
     const char* name = ptsname(master);
@@ -41,6 +49,8 @@ struct PseudoTerminal {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
+    size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
     ioctl(master, TIOCSWINSZ, &size);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     in = fdopen(dup(slave), "r");
@@ -158,5 +168,212 @@ void BM_TerminalClockRedraw(benchmark::State& state) {
   state.counters["bytes_per_redraw"] = redraws ? double(bytes) / double(redraws) : 0.0;
 }
 BENCHMARK(BM_TerminalClockRedraw);
+
+// ---- Graphs ---------------------------------------------------------------------
+
+// A graph as the plot routine draws one: axes with ticks, the dual sine of 512
+// points as a polyline, a title, labels and the menu rows; `phase` moves the curve.
+void draw_graph(double phase) {
+  const pc::GraphicsConfig c = pc::g_config();
+  pc::g_clear(0);
+  const int left = c.width * 2 / 13, right = c.width * 12 / 13, top = c.height * 9 / 130, bottom = c.height * 99 / 130;
+  pc::g_drawing_colour(1);
+  pc::g_move_to(right, bottom);
+  pc::g_line_to(left, bottom);
+  pc::g_line_to(left, top);
+  for (int i = 0; i <= 5; ++i) {
+    pc::g_move_to(left + (right - left) * i / 5, bottom - 3);
+    pc::g_line_to(left + (right - left) * i / 5, bottom + 3);
+  }
+  pc::g_drawing_colour(2);
+  for (int i = 0; i < 512; ++i) {
+    const double t = i / 512.0;
+    const double v = std::sin(2 * M_PI * 10 * t + phase) + 0.5 * std::sin(2 * M_PI * 50 * t);
+    const int x = left + (right - left) * i / 511, y = (top + bottom) / 2 - int(v * (bottom - top) / 3.2);
+    if (i == 0) pc::g_move_to(x, y);
+    else pc::g_line_to(x, y);
+  }
+  pc::g_text_colour(1);
+  pc::g_set_text_position(1, 1);
+  pc::g_text_output("ZQ Y_scale : R Dual sinus");
+  pc::g_set_text_position(c.text_rows - 1, 1);
+  pc::g_text_output("Select interactive graphic menu :");
+  pc::g_set_text_position(c.text_rows, 1);
+  pc::g_text_output("(H)ardcopy, (C)ursor, (Z)oom, (G)rid, (R)efresh, new_(S)cales, (E)xt., (Q)uit.");
+}
+
+pc::Screen graphics_screen() {
+  const pc::GraphicsConfig c = pc::g_config();
+  pc::Screen s{};
+  s.cells = s.text_layer = pc::g_text_layer();
+  s.columns = c.text_columns;
+  s.rows = c.text_rows;
+  s.mode = 18;
+  s.pixels = pc::g_pixels();
+  s.pixel_width = c.width;
+  s.pixel_height = c.height;
+  s.palette = pc::g_palette_entries();
+  s.display_ready = true;
+  s.marker_visible = pc::g_marker(&s.marker_x, &s.marker_y);
+  return s;
+}
+
+// Reads the pseudo-terminal on a thread of its own (a sixel is larger than the
+// pty's buffer), counting bytes, and notes when the end mark written after a
+// redraw has come through: then every byte of the redraw has arrived.
+class PtyReader {
+ public:
+  explicit PtyReader(int master) : master_(master), thread_([this] { run(); }) {}
+  ~PtyReader() {
+    stop_ = true;
+    thread_.join();
+  }
+  static constexpr const char* kMark = "\x1B]999\x07";
+  void expect_mark() { marks_wanted_ += 1; }
+  void wait_for_mark() {
+    while (marks_seen_.load() < marks_wanted_) std::this_thread::yield();
+  }
+  size_t bytes() const { return bytes_.load(); }
+
+ private:
+  void run() {
+    std::string tail;
+    char buffer[65536];
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 5) <= 0) continue;
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      tail.append(buffer, size_t(n));
+      size_t at;
+      while ((at = tail.find(kMark)) != std::string::npos) {
+        bytes_ += at;
+        ++marks_seen_;
+        tail.erase(0, at + std::strlen(kMark));
+      }
+      if (tail.size() > 16) {
+        bytes_ += tail.size() - 16;
+        tail.erase(0, tail.size() - 16);
+      }
+    }
+  }
+  int master_;
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> bytes_{0};
+  std::atomic<int> marks_seen_{0};
+  int marks_wanted_ = 0;
+  std::thread thread_;
+};
+
+struct GraphTerminal {
+  PseudoTerminal pty;
+  std::unique_ptr<pc::Backend> backend;
+  std::unique_ptr<PtyReader> reader;
+
+  bool open(const char* graphics, int mode, int rows, int columns, int lines, int cell_width, int cell_height) {
+    setenv("CORVANE_GRAPHICS", graphics, 1);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("COLORTERM", "truecolor", 1);
+    pc::start_headless("");
+    if (pc::g_set_mode_rows(mode, rows) == 0) return false;
+    const uint32_t palette[16] = {0x2A0000, 0x153F3F, 0x153F15, 0x15153F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F,
+                                  0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F};
+    pc::g_remap_all_palette(palette);
+    if (!pty.open_size(columns, lines, cell_width, cell_height)) return false;
+    pc::terminal::TerminalOptions options;
+    options.in = pty.in;
+    options.out = pty.out;
+    options.type = "xterm-256color";
+    options.restore_on_signals = false;
+    backend.reset(pc::terminal::make_terminal_backend_on(options));
+    reader = std::make_unique<PtyReader>(pty.master);
+    return true;
+  }
+  // Shows the screen and waits until its last byte has arrived.
+  void show() {
+    backend->present(graphics_screen());
+    reader->expect_mark();
+    (void)!write(pty.slave, PtyReader::kMark, std::strlen(PtyReader::kMark));
+    reader->wait_for_mark();
+  }
+  ~GraphTerminal() {
+    if (backend) backend->stop(0, graphics_screen());
+    reader.reset();
+    unsetenv("CORVANE_GRAPHICS");
+  }
+};
+
+// The cross-hair of the graphic menu one pixel further right, and its readout.
+void step_cursor(int x, int y, bool erase_old) {
+  pc::g_set_write_mode(pc::kWriteXor);
+  pc::g_drawing_colour(1);
+  for (int at : {x - 1, x}) {
+    if (at == x - 1 && !erase_old) continue;
+    pc::g_move_to(at + 8, y);
+    pc::g_line_to(at + 8, y + 16);
+    pc::g_move_to(at, y + 8);
+    pc::g_line_to(at + 16, y + 8);
+  }
+  pc::g_set_write_mode(pc::kWriteReplace);
+  pc::g_set_marker(x + 8, y + 8);
+  char readout[80];
+  std::snprintf(readout, sizeof readout, "Cursor X = %10.3lf,  Cursor Y = %10.3lf", (x - 90) * 2.08, 0.125);
+  pc::g_text_window(1, 1, pc::g_config().text_rows, 80);
+  pc::g_set_text_position(pc::g_config().text_rows, 1);
+  pc::g_text_output(readout);
+}
+
+void BM_GraphCursorStepInSymbols(benchmark::State& state) {
+  GraphTerminal t;
+  if (!t.open("symbols", 16, 25, 80, 25, 8, 14)) {
+    state.SkipWithError("no graphics screen or pseudo-terminal");
+    return;
+  }
+  draw_graph(0);
+  int x = 200;
+  step_cursor(x, 150, false);
+  t.show();  // the whole graph once, not counted
+  const size_t before = t.reader->bytes();
+  int64_t steps = 0;
+  for (auto _ : state) {
+    ++x;
+    if (x > 500) x = 201;
+    step_cursor(x, 150, true);
+    t.show();
+    ++steps;
+  }
+  state.counters["bytes_per_step"] = steps ? double(t.reader->bytes() - before) / double(steps) : 0.0;
+}
+BENCHMARK(BM_GraphCursorStepInSymbols);
+
+// A new graph drawn and shown whole, from the drawing to the last byte.
+void graph_redraw(benchmark::State& state, const char* graphics, int mode, int rows, int columns, int lines,
+                  int cell_width, int cell_height) {
+  GraphTerminal t;
+  if (!t.open(graphics, mode, rows, columns, lines, cell_width, cell_height)) {
+    state.SkipWithError("no graphics screen or pseudo-terminal");
+    return;
+  }
+  draw_graph(0);
+  t.show();
+  const size_t before = t.reader->bytes();
+  int64_t graphs = 0;
+  double phase = 0;
+  for (auto _ : state) {
+    phase += 0.7;  // a different curve each time: the whole graph changes
+    draw_graph(phase);
+    t.show();
+    ++graphs;
+  }
+  state.counters["bytes_per_graph"] = graphs ? double(t.reader->bytes() - before) / double(graphs) : 0.0;
+}
+
+void BM_GraphRedrawInSymbols80x25(benchmark::State& state) { graph_redraw(state, "symbols", 16, 25, 80, 25, 8, 14); }
+BENCHMARK(BM_GraphRedrawInSymbols80x25)->Unit(benchmark::kMillisecond);
+
+// 640 x 480 at one terminal pixel per raster pixel: cells of 8 x 16, one line
+// more than the graph's rows, so that the sixel covers the whole graph.
+void BM_GraphRedrawAsSixel640x480(benchmark::State& state) { graph_redraw(state, "sixel", 18, 30, 80, 31, 8, 16); }
+BENCHMARK(BM_GraphRedrawAsSixel640x480)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -127,7 +127,12 @@ TEST_F(GraphInTmux, BrailleCellsShowTheRasterAndTheCursorReadoutFollowsEachStep)
   ASSERT_NE(wait_for("Select main menu :").find("Select main menu :"), std::string::npos);
   tmux("send-keys -t graph G S Enter Enter Enter Enter Enter Enter E");
   ASSERT_NE(wait_for("(Q)uit.").find("(Q)uit."), std::string::npos);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The graph is whole when two captures in a row agree.
+  std::string last, now;
+  for (int i = 0; i < 100 && (now = tmux("capture-pane -p -e -t graph")) != last; ++i) {
+    last = now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   TerminalScreen shown = capture(80, 60);
   EXPECT_EQ(shown.text(0).substr(0, 25), "ZQ Y_scale : R Dual sinus");
   int lit_dots = 0, braille_cells = 0;
@@ -161,6 +166,29 @@ TEST_F(GraphInTmux, BrailleCellsShowTheRasterAndTheCursorReadoutFollowsEachStep)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_NE(second, first);
   EXPECT_EQ(second.substr(0, 10), "Cursor X =");
+}
+
+// The terminal's mouse reports (what xterm sends, typed into the pane) move the
+// pointer of the cursor mode, and the right button leaves it.
+TEST_F(GraphInTmux, MouseReportsMoveThePointerAndTheRightButtonLeaves) {
+  const std::string command = "cd " + dir_ + " && CORVANE_DISPLAY=terminal " + std::string(CORVANE_BINARY) + " -l";
+  tmux("new-session -d -s graph -x 80 -y 25 '" + command + "'");
+  ASSERT_NE(wait_for("Select main menu :").find("Select main menu :"), std::string::npos);
+  tmux("send-keys -t graph G S Enter Enter Enter Enter Enter Enter E");
+  ASSERT_NE(wait_for("(Q)uit.").find("(Q)uit."), std::string::npos);
+  tmux("send-keys -t graph C");
+  ASSERT_NE(wait_for("Use the mouse").find("Use the mouse, then <LeftButton>"), std::string::npos);
+  tmux("send-keys -t graph -l '\x1B[<35;30;10M'");  // moved to column 30, row 10
+  std::string pane = wait_for("Cursor X =");
+  ASSERT_NE(pane.find("Cursor X ="), std::string::npos) << pane;
+  const std::string first = pane.substr(pane.find("Cursor X ="), 45);
+  tmux("send-keys -t graph -l '\x1B[<35;40;10M'");  // ten columns right
+  for (int i = 0; i < 100 && (pane = wait_for("Cursor X =")).find(first) != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(pane.find(first), std::string::npos) << pane;
+  tmux("send-keys -t graph -l '\x1B[<2;40;10M\x1B[<2;40;10m'");  // the right button
+  pane = wait_for("Select interactive graphic menu :");
+  EXPECT_NE(pane.find("Select interactive graphic menu :"), std::string::npos) << pane;
 }
 
 }  // namespace

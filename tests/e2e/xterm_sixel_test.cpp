@@ -128,24 +128,37 @@ TEST_F(XtermSixel, TheGraphIsASixelImageOfTheRaster) {
         if (near(shot.at(xx, y), kBlue, 24)) *x0 = std::min(*x0, xx), *y0 = std::min(*y0, y), *x1 = std::max(*x1, xx), *y1 = std::max(*y1, y);
     return *x1 > *x0 && *y1 > *y0;
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  x("xdotool search --sync --class xterm windowactivate --sync");
+  // The workbench is up when its text screen (grey on black) fills the window.
+  auto black_pixels = [&] {
+    long n = 0;
+    for (uint32_t p : shot.pixels) n += p == 0;
+    return n;
+  };
+  x("xdotool search --sync --class xterm");
+  bool started = false;
+  for (int i = 0; i < 200 && !started; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    started = take() && black_pixels() > 400L * 300L;
+  }
+  ASSERT_TRUE(started) << "the workbench did not start in the xterm";
+  x("xdotool search --class xterm windowactivate --sync");
   x("xdotool type --delay 30 GS");
   for (int i = 0; i < 6; ++i) x("xdotool key Return");
   x("xdotool type E");
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // The whole graph is there when the blue area is 80 cells wide and 30 cell
+  // rows tall, and it stays so from one screenshot to the next.
   bool shown = false;
-  for (int i = 0; i < 100 && !shown; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // The whole graph is there when the blue area is as wide as 80 cells and
-    // as tall as 30 cell rows.
-    shown = take() && blue_box(&x0, &y0, &x1, &y1) && (x1 - x0 + 1) % 80 == 0 && (y1 - y0 + 1) % 30 == 0 &&
-            (x1 - x0 + 1) / 80 >= 5;
+  std::vector<uint32_t> previous;
+  for (int i = 0; i < 200 && !shown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool whole = take() && blue_box(&x0, &y0, &x1, &y1) && (x1 - x0 + 1) % 80 == 0 &&
+                       (y1 - y0 + 1) % 30 == 0 && (x1 - x0 + 1) / 80 >= 5;
+    shown = whole && shot.pixels == previous;
+    previous = shot.pixels;
   }
   if (!shown && shot.width > 0) pc::write_png(dir + "/xterm-ACTUAL.png", shot);
   ASSERT_TRUE(shown) << "no graph in the xterm; see " << dir << "/xterm-ACTUAL.png";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(take());
   const int cell_w = (x1 - x0 + 1) / 80, cell_h = (y1 - y0 + 1) / 30;
 
   // Every pixel of a cell without text is the raster scaled as the backend

@@ -1,8 +1,8 @@
 // The graphics screen on a terminal, written as escape sequences behind
-// ncurses' back: the layout's cells as symbols of the raster (or, later in the
-// file, an image) with the text layer's characters over them in their palette
+// ncurses' back: the layout's cells as symbols of the raster, or an image of it
+// in bands, with the text layer's characters over them in their palette
 // colours, and the user's cursor as a marked cell. A shadow of what the terminal
-// shows keeps the output to the cells that changed.
+// shows keeps the output to the cells (and bands) that changed.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,9 @@ class ImageRaster {
   ImageRaster(const ImageRaster&) = delete;
   ImageRaster& operator=(const ImageRaster&) = delete;
 
-  // The terminal's cell size in pixels (from the window size report); without
-  // one, 8 x 16 (10 x 20 for kitty and iTerm2, which scale images themselves).
+  // The terminal's cell size in pixels (from the window size report). Sixels are
+  // drawn at it; without one, and for kitty and iTerm2 (which fit an image to
+  // its cells themselves), the raster's own pixels are sent.
   void set_cell_pixels(int width, int height);
   // Appends the images of the bands (of the rows above `image_rows`) that
   // changed; returns, per terminal row of the layout, whether its band was sent.

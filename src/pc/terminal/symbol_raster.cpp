@@ -120,6 +120,8 @@ struct SymbolRaster::Chafa {
 
 SymbolRaster::SymbolRaster(SymbolSet set) : set_(set), chafa_(std::make_unique<Chafa>()) {
   dots_of(set, &across_, &down_);
+  // A row of cells is little work: handing it to threads costs more than it saves.
+  chafa_set_n_threads(1);
 }
 
 SymbolRaster::~SymbolRaster() = default;

@@ -1,7 +1,8 @@
 // The terminal backend: the visible text page drawn through ncurses with a shadow
-// of the last cells shown, so that only changed cells are touched; the hardware
-// cursor; keys through the key decoder; the tick clock, the bell; and the
-// terminal given back at every exit. Rows and columns are 0-based, the page's
+// of the last cells shown, so that only changed cells are touched; graphics
+// screens through the graph presenter; the hardware cursor; keys and mouse
+// reports through the key decoder; the tick clock, the bell; and the terminal
+// given back at every exit. Rows and columns are 0-based, the page's
 // cell (r, c) at the terminal's line r, column c.
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -558,7 +559,6 @@ class TerminalBackend final : public Backend {
     set_image_cell_size();
     std::string bytes = presenter_->update(last_, COLS, LINES);
     if (!bytes.empty()) write_raw("\x1B" "7" + bytes + "\x1B" "8");
-    graph_bytes_ += bytes.size();
   }
 
   void leave_graphics() {
@@ -675,7 +675,6 @@ class TerminalBackend final : public Backend {
   GraphicsChoice choice_;
   std::optional<GraphPresenter> presenter_;
   bool in_graphics_ = false;
-  size_t graph_bytes_ = 0;
   bool mouse_reporting_ = false;
   std::vector<Cell> shadow_;
   bool shadow_valid_ = false;
