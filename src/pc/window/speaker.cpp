@@ -3,7 +3,8 @@
 // phase is carried in doubles, so long tones keep their pitch).
 #include "pc/window/speaker.h"
 
-#include <SDL.h>
+#include "pc/window/sdl_library.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,29 +51,33 @@ class QuietStderr {
 }  // namespace
 
 Speaker::Speaker() {
+  const SdlLibrary* sdl = sdl_library();
+  if (!sdl) return;
   QuietStderr quiet;
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (sdl->SDL_WasInit(SDL_INIT_AUDIO) == 0 && sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
   wanted.freq = 44100;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = 512;  // short buffers: a tone starts without a noticeable delay
   SDL_AudioSpec got{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device_ = sdl->SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) return;
   sample_rate_ = got.freq;
-  SDL_PauseAudioDevice(device_, 0);
+  sdl->SDL_PauseAudioDevice(device_, 0);
 }
 
 Speaker::~Speaker() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  const SdlLibrary* sdl = sdl_library();
+  if (sdl && device_ != 0) sdl->SDL_CloseAudioDevice(device_);
 }
 
 void Speaker::play(double frequency_hz, double seconds) {
-  if (device_ == 0) return;
+  const SdlLibrary* sdl = sdl_library();
+  if (!sdl || device_ == 0) return;
   const std::vector<int16_t> samples = square_wave(frequency_hz, seconds, sample_rate_, 8000);
   if (!samples.empty())
-    SDL_QueueAudio(device_, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
+    sdl->SDL_QueueAudio(device_, samples.data(), uint32_t(samples.size() * sizeof(int16_t)));
 }
 
 }  // namespace pc::window

@@ -4,7 +4,6 @@
 // events, the speaker through SDL audio, and the tick clock. It waits on SDL's
 // event queue, never spinning. Coordinates: the picture's pixels (the PC
 // screen), the surface's pixels (drawable), the window's points (SDL's mouse).
-#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "pc/backend.h"
 #include "pc/codepage.h"
 #include "pc/terminal/terminal_clock.h"
+#include "pc/window/sdl_library.h"
 #include "pc/window/speaker.h"
 #include "pc/window/window_backend.h"
 #include "pc/window/window_frame.h"
@@ -34,6 +34,7 @@ constexpr double kBellHz = 880, kBellSeconds = 0.15;
 constexpr int kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;  // the driver's button bits
 
 SDL_Window* open_window = nullptr;  // the window of the backend in use
+const SdlLibrary* sdl = nullptr;     // loaded when the first window is opened
 
 double monotonic_seconds() {
   timespec t;
@@ -93,8 +94,8 @@ class WindowBackend final : public Backend {
       : first_factor_(first_factor), window_(window), started_(monotonic_seconds()) {
     speaker_.emplace();
     open_window = window;
-    SDL_StartTextInput();
-    SDL_ShowCursor(SDL_DISABLE);  // the driver's pointer starts hidden
+    sdl->SDL_StartTextInput();
+    sdl->SDL_ShowCursor(SDL_DISABLE);  // the driver's pointer starts hidden
     clear_window();
   }
 
@@ -176,21 +177,21 @@ class WindowBackend final : public Backend {
   void show_pointer(bool visible) override {
     if (!window_ || visible == pointer_shown_) return;
     pointer_shown_ = visible;
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    sdl->SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
   }
 
   void move_pointer(int x, int y) override {
     if (!window_) return;
     // Motions still queued from before are older than the driver's move.
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_MOUSEMOTION);
+    sdl->SDL_PumpEvents();
+    sdl->SDL_FlushEvent(SDL_MOUSEMOTION);
     warp_pointer(x, y);
   }
 
   void pump_events() {
     if (!window_) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    while (sdl->SDL_PollEvent(&event)) handle(event);
   }
 
  private:
@@ -204,7 +205,7 @@ class WindowBackend final : public Backend {
     int ms = int(seconds * 1000 + 0.999);
     if (ms < 1) ms = 1;
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, ms)) return true;
+    if (!sdl->SDL_WaitEventTimeout(&event, ms)) return true;
     handle(event);
     pump_events();
     return false;
@@ -287,8 +288,8 @@ class WindowBackend final : public Backend {
   // Surface pixels per window point (2 on a high-density screen).
   void pixel_ratio(double* rx, double* ry) const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    sdl->SDL_GetWindowSize(window_, &ww, &wh);
+    sdl->SDL_GetWindowSizeInPixels(window_, &pw, &ph);
     *rx = ww > 0 && pw > 0 ? double(pw) / ww : 1;
     *ry = wh > 0 && ph > 0 ? double(ph) / wh : 1;
   }
@@ -315,7 +316,7 @@ class WindowBackend final : public Backend {
     const double picture_y = y / driver_y_scale();
     const int wx = int((at_.x + (x + 0.5) * at_.factor) / rx);
     const int wy = int((at_.y + (picture_y + 0.5) * at_.factor) / ry);
-    SDL_WarpMouseInWindow(window_, wx, wy);
+    sdl->SDL_WarpMouseInWindow(window_, wx, wy);
   }
 
   bool unchanged(const Screen& s, const BlinkPhase& phase) const {
@@ -359,28 +360,28 @@ class WindowBackend final : public Backend {
   // A picture of a new size: the window keeps its factor where the display
   // allows, unless the user made it maximised or full screen.
   void fit_window_to(const Picture& frame) {
-    const uint32_t flags = SDL_GetWindowFlags(window_);
+    const uint32_t flags = sdl->SDL_GetWindowFlags(window_);
     if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
     int factor = at_.factor > 0 ? at_.factor : first_factor_;
     SDL_Rect usable{};
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    const bool bounded = display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0;
+    const int display = sdl->SDL_GetWindowDisplayIndex(window_);
+    const bool bounded = display >= 0 && sdl->SDL_GetDisplayUsableBounds(display, &usable) == 0;
     if (bounded)
       while (factor > 1 && (frame.width * factor > usable.w || frame.height * factor + kFrameAllowance > usable.h))
         --factor;
     double rx, ry;
     pixel_ratio(&rx, &ry);
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    sdl->SDL_GetWindowSize(window_, &w, &h);
     const int want_w = int(frame.width * factor / rx), want_h = int(frame.height * factor / ry);
     if (w == want_w && h == want_h) return;
-    SDL_SetWindowSize(window_, want_w, want_h);
+    sdl->SDL_SetWindowSize(window_, want_w, want_h);
     if (!bounded) return;
     // A taller window moves up as far as it must to stay on the display.
     int x = 0, y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
+    sdl->SDL_GetWindowPosition(window_, &x, &y);
     const int lowest = usable.y + usable.h - want_h;
-    if (y > lowest) SDL_SetWindowPosition(window_, x, lowest > usable.y ? lowest : usable.y);
+    if (y > lowest) sdl->SDL_SetWindowPosition(window_, x, lowest > usable.y ? lowest : usable.y);
   }
 
   void redraw_last() {
@@ -391,7 +392,7 @@ class WindowBackend final : public Backend {
 
   // Sends the frame: the rows that differ from the last frame, or all of it.
   void show(Picture frame) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = sdl->SDL_GetWindowSurface(window_);
     if (!surface) return;
     const Placement at = place_picture(frame.width, frame.height, surface->w, surface->h);
     const bool full = need_full_ || surface != last_surface_ || surface->w != last_surface_w_ ||
@@ -425,18 +426,18 @@ class WindowBackend final : public Backend {
     if (!direct_format(surface)) {
       // An unusual framebuffer: drawn in 0x00RRGGBB first, then converted by SDL.
       if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
-        if (staging_) SDL_FreeSurface(staging_);
-        staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (staging_) sdl->SDL_FreeSurface(staging_);
+        staging_ = sdl->SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
         if (!staging_) return;
       }
       target = staging_;
     }
-    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    if (full) SDL_FillRect(target, nullptr, 0);
+    if (SDL_MUSTLOCK(target)) sdl->SDL_LockSurface(target);
+    if (full) sdl->SDL_FillRect(target, nullptr, 0);
     for (const auto& [first, end] : runs)
       blit_scaled(frame, first, end, at_, static_cast<uint32_t*>(target->pixels), target->pitch, target->w,
                   target->h);
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (SDL_MUSTLOCK(target)) sdl->SDL_UnlockSurface(target);
 
     std::vector<SDL_Rect> rects;
     if (full) {
@@ -446,31 +447,31 @@ class WindowBackend final : public Backend {
         SDL_Rect r{at_.x, at_.y + first * at_.factor, frame.width * at_.factor, (end - first) * at_.factor};
         SDL_Rect clipped;
         const SDL_Rect whole{0, 0, surface->w, surface->h};
-        if (SDL_IntersectRect(&r, &whole, &clipped)) rects.push_back(clipped);
+        if (sdl->SDL_IntersectRect(&r, &whole, &clipped)) rects.push_back(clipped);
       }
     }
     if (target != surface)
-      for (SDL_Rect r : rects) SDL_BlitSurface(staging_, &r, surface, &r);
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+      for (SDL_Rect r : rects) sdl->SDL_UpperBlit(staging_, &r, surface, &r);
+    if (!rects.empty()) sdl->SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
   }
 
   void clear_window() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = sdl->SDL_GetWindowSurface(window_);
     if (!surface) return;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window_);
+    sdl->SDL_FillRect(surface, nullptr, sdl->SDL_MapRGB(surface->format, 0, 0, 0));
+    sdl->SDL_UpdateWindowSurface(window_);
   }
 
   // Gives the window and the audio device back, and SDL with them.
   void close() {
     if (!window_) return;
     speaker_.reset();
-    if (staging_) SDL_FreeSurface(staging_);
+    if (staging_) sdl->SDL_FreeSurface(staging_);
     staging_ = nullptr;
-    SDL_DestroyWindow(window_);
+    sdl->SDL_DestroyWindow(window_);
     if (open_window == window_) open_window = nullptr;
     window_ = nullptr;
-    SDL_Quit();
+    sdl->SDL_Quit();
   }
 
   int first_factor_;
@@ -502,7 +503,7 @@ class WindowBackend final : public Backend {
 // the display's usable area.
 int first_factor() {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  if (sdl->SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   int factor = 1;
   while (kTextWidth * (factor + 1) <= usable.w && kTextHeight * (factor + 1) + kFrameAllowance <= usable.h)
     ++factor;
@@ -514,26 +515,32 @@ int first_factor() {
 SDL_Window* current_window() { return open_window; }
 
 Backend* open_window_backend(bool quiet) {
+  const char* why = nullptr;
+  sdl = sdl_library(&why);
+  if (!sdl) {
+    if (!quiet) std::fprintf(stderr, "corvane: no window: %s\n", why);
+    return nullptr;
+  }
   // SIGINT and SIGTERM keep their usual meaning: SDL must not turn them into a
   // quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (!quiet) std::fprintf(stderr, "corvane: no window: %s\n", SDL_GetError());
+  sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl->SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!quiet) std::fprintf(stderr, "corvane: no window: %s\n", sdl->SDL_GetError());
     return nullptr;
   }
   // On X11 the native framebuffer goes through shared memory; SDL's accelerated
   // one goes through OpenGL, which under Xvfb is a software renderer costing
   // several times more. A user's own setting of the hint stays in force.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  const char* driver = sdl->SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int factor = first_factor();
   SDL_Window* window =
-      SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * factor,
+      sdl->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kTextWidth * factor,
                        kTextHeight * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
   if (!window) {
-    if (!quiet) std::fprintf(stderr, "corvane: no window: %s\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!quiet) std::fprintf(stderr, "corvane: no window: %s\n", sdl->SDL_GetError());
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   return new WindowBackend(window, factor);
