@@ -38,7 +38,14 @@ Window find_titled(Display* d, Window parent, const std::string& title) {
 
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
+// The D-Bus library SDL uses keeps a buffer until dbus_shutdown, which SDL
+// leaves to the application: not a leak of ours.
+constexpr const char* kLeaksNotOurs = "leak:libdbus-1.so\n";
+
 }  // namespace
+
+// The leak checker of the sanitizer builds asks for these at start.
+extern "C" const char* __lsan_default_suppressions() { return kLeaksNotOurs; }
 
 XDisplay::~XDisplay() {
   if (display_) XCloseDisplay(as_display(display_));
@@ -47,6 +54,10 @@ XDisplay::~XDisplay() {
     int status;
     waitpid(server_pid_, &status, 0);
     unsetenv("DISPLAY");
+  }
+  if (!suppressions_.empty()) {
+    std::remove(suppressions_.c_str());
+    unsetenv("LSAN_OPTIONS");
   }
 }
 
@@ -95,6 +106,13 @@ bool XDisplay::start(int width, int height, std::string* why) {
   }
   name_ = ":" + number;
   setenv("DISPLAY", name_.c_str(), 1);
+  // The program started by the tests gets the same leak suppressions.
+  suppressions_ = "/tmp/corvane-lsan-" + std::to_string(getpid()) + ".txt";
+  if (FILE* f = std::fopen(suppressions_.c_str(), "w")) {
+    std::fputs(kLeaksNotOurs, f);
+    std::fclose(f);
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions_).c_str(), 1);
+  }
   setenv("SDL_VIDEODRIVER", "x11", 1);
   if (!connect()) {
     *why = "cannot connect to Xvfb on " + name_;

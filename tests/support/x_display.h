@@ -41,6 +41,7 @@ class XDisplay {
 
   int server_pid_ = -1;
   std::string name_;
+  std::string suppressions_;  // the leak checker's file for the programs started
   void* display_ = nullptr;  // Display*, kept out of this header
 };
 
