@@ -284,3 +284,18 @@ TEST_F(WindowSession, WithoutCorvaneDisplayAWindowOpensWhenNoKeyScriptIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowWithoutDisplay, AskingForTheWindowWhereNoneOpensEndsWithAMessage) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  const std::string out = run_command("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY CORVANE_DISPLAY=window " +
+                                      CORVANE_BINARY + " -l </dev/null 2>&1; echo status $?");
+  EXPECT_NE(out.find("no window can be opened; run with CORVANE_DISPLAY=headless or terminal."), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -529,10 +529,18 @@ Backend* open_window_backend(bool quiet) {
     if (!quiet) std::fprintf(stderr, "corvane: no window: %s\n", sdl->SDL_GetError());
     return nullptr;
   }
+  // SDL falls back to windows nobody sees: they count as no display, unless asked for.
+  const char* driver = sdl->SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    if (!quiet) std::fprintf(stderr, "corvane: no window: no display is there\n");
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   // On X11 the native framebuffer goes through shared memory; SDL's accelerated
   // one goes through OpenGL, which under Xvfb is a software renderer costing
   // several times more. A user's own setting of the hint stays in force.
-  const char* driver = sdl->SDL_GetCurrentVideoDriver();
   if (driver && std::strcmp(driver, "x11") == 0) sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int factor = first_factor();
   SDL_Window* window =
