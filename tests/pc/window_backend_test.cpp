@@ -152,6 +152,16 @@ TEST_F(WindowBackendTest, AResizedWindowTakesTheFactorThatFitsAndCentresTheScree
     EXPECT_EQ(at.x, s.x);
     EXPECT_EQ(at.y, s.y);
   }
+  // The size the user gave stays when a graph of another height comes.
+  ASSERT_NE(pc::g_set_mode_rows(18, 30), 0);
+  const pc::Picture graph = screen_picture();
+  std::string first;
+  pc::window::Placement at{};
+  EXPECT_TRUE(eventually([&] { return differences(graph, &first, &at) == 0; })) << first;
+  EXPECT_EQ(x_.screenshot(window_).height, 800);
+  EXPECT_EQ(at.factor, 1);
+  EXPECT_EQ(at.y, 160);
+  pc::g_set_mode(-1);
 }
 
 TEST_F(WindowBackendTest, GraphicsModesShowTheirRasterAtItsOwnSizeWithTheirTexts) {

@@ -92,6 +92,7 @@ class WindowBackend final : public Backend {
  public:
   WindowBackend(SDL_Window* window, int first_factor)
       : first_factor_(first_factor), window_(window), started_(monotonic_seconds()) {
+    sdl->SDL_GetWindowSize(window, &asked_width_, &asked_height_);
     speaker_.emplace();
     open_window = window;
     sdl->SDL_StartTextInput();
@@ -220,6 +221,11 @@ class WindowBackend final : public Backend {
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: on_close(); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A size the program did not ask for is the user's: it is kept from then on.
+            if (e.window.data1 != asked_width_ || e.window.data2 != asked_height_) user_sized_ = true;
+            need_full_ = true;
+            redraw_last();
+            break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_RESTORED:
@@ -358,10 +364,11 @@ class WindowBackend final : public Backend {
   }
 
   // A picture of a new size: the window keeps its factor where the display
-  // allows, unless the user made it maximised or full screen.
+  // allows, unless the user gave it a size (or made it maximised, full screen).
   void fit_window_to(const Picture& frame) {
     const uint32_t flags = sdl->SDL_GetWindowFlags(window_);
-    if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    if (user_sized_ || (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)))
+      return;
     int factor = at_.factor > 0 ? at_.factor : first_factor_;
     SDL_Rect usable{};
     const int display = sdl->SDL_GetWindowDisplayIndex(window_);
@@ -375,6 +382,8 @@ class WindowBackend final : public Backend {
     sdl->SDL_GetWindowSize(window_, &w, &h);
     const int want_w = int(frame.width * factor / rx), want_h = int(frame.height * factor / ry);
     if (w == want_w && h == want_h) return;
+    asked_width_ = want_w;
+    asked_height_ = want_h;
     sdl->SDL_SetWindowSize(window_, want_w, want_h);
     if (!bounded) return;
     // A taller window moves up as far as it must to stay on the display.
@@ -483,6 +492,8 @@ class WindowBackend final : public Backend {
   bool drop_text_ = false;
   int buttons_ = 0;
   bool pointer_shown_ = false;
+  int asked_width_ = 0, asked_height_ = 0;  // the size the program last gave the window
+  bool user_sized_ = false;
 
   Screen last_{};
   std::vector<Cell> last_cells_;
