@@ -21,12 +21,14 @@
 #include "files/memory_copy.h"
 #include "files/save_load.h"
 #include "generate/generator.h"
+#include "pc/pc.h"
 #include "plot/memory_plots.h"
 #include "stats/class_analysis.h"
 #include "stats/moments.h"
 #include "stats/sigma_memory.h"
 #include "ui/console.h"
 #include "ui/form.h"
+#include "ui/keyboard.h"
 #include "ui/window.h"
 
 const char kCommandTable[] =
@@ -68,7 +70,13 @@ void read_command() {
     f_range(f, kClassPrintable);
     f_picture(f, "UUU");
     f_setbuffer(f, session.command_text);
+    // Closing the window here types the exit command over the field: Ctrl-Home
+    // empties it, and Enter ends it where its last place does not.
+    uint16_t close_keys[] = {key::kCtrlHome, 'Q', 'P', 'R', 0, 0};
+    if (d_read(30) != 0) close_keys[4] = key::kEnter;
+    pc::set_close_keys(close_keys);
     f_process(w, 1, 0, f);
+    pc::set_close_keys(nullptr);
     char text[8] = "";
     f_getstring(f, text, sizeof text);
     std::memcpy(session.command_text, text, 3);

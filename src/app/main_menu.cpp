@@ -16,6 +16,7 @@
 #include "core/session.h"
 #include "core/status_screen.h"
 #include "files/label.h"
+#include "pc/pc.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
 
@@ -65,7 +66,11 @@ const char* const kMainMenuText[] = {
 
 void main_menu_step() {
   for (const char* text : kMainMenuText) con_print(text);
+  // Closing the window here is the quit key: the exit question follows.
+  static const uint16_t kCloseKeys[] = {'Q', 0};
+  pc::set_close_keys(kCloseKeys);
   uint16_t k = to_upper_key(k_getkey());
+  pc::set_close_keys(nullptr);
   session.last_key = k;
   for (const MenuEntry& entry : kMainMenu) {
     if (entry.key == k) {

@@ -1,4 +1,4 @@
-// The contract between the virtual PC and a backend (headless or terminal).
+// The contract between the virtual PC and a backend (headless, terminal, window).
 // The virtual PC owns the video state; a backend only shows it, supplies keys,
 // keeps time and makes sounds. No host type appears here.
 #pragma once
@@ -33,6 +33,7 @@ struct Screen {
   // pointer), which a display that shows the raster coarsely marks.
   bool marker_visible;
   int marker_x, marker_y;
+  bool blink;  // text attribute bit 7 blinks (true) or gives a bright background
 };
 
 // How one text cell of a graphics screen shows its raster: the colour (palette
@@ -48,6 +49,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool is_terminal() const { return false; }
+  // True for the headless backend: its clock is virtual.
+  virtual bool is_headless() const { return false; }
   // Text rows the display can show at most; 0 when it has no limit (headless).
   virtual int display_rows() const { return 0; }
   // Shows the screen; a backend draws only what changed since the last call.
@@ -62,6 +65,11 @@ class Backend {
   // The mouse: whether the display has one, and turning its reports on or off.
   virtual bool has_mouse() { return false; }
   virtual void set_mouse_reporting(bool) {}
+  // The driver's pointer shows (its visibility counter is 0) or hides; and the
+  // driver itself moved it (set position, or kept inside its limits), so that a
+  // display with a pointer of its own moves that one too.
+  virtual void show_pointer(bool) {}
+  virtual void move_pointer(int, int) {}
   virtual uint32_t ticks() = 0;
   virtual void sleep_ticks(uint32_t count) = 0;
   virtual DateTime now() = 0;
@@ -92,6 +100,10 @@ int spawn_and_wait(const char* path, const char* const* argv, bool quiet);
 // The backends, made by the virtual PC at start.
 Backend* make_headless_backend(const char* key_script, DumpSink sink, void* context);
 Backend* make_terminal_backend();
+// The SDL window, or null when no display can be opened. `quiet` is the default
+// choice: a window only where DISPLAY or WAYLAND_DISPLAY names a display, and no
+// message; otherwise the reason goes to stderr.
+Backend* make_window_backend(bool quiet);
 
 // Formats the screen dump of the headless runs: a line
 // "=== screen mode=M rows=R columns=C page=P cursor=ROW,COL" and then one line per

@@ -22,6 +22,7 @@ namespace {
 
 struct Hardware {
   Cell pages[kTextPages][kTextRows * kTextColumns];
+  bool blink = true;
   int mode = 3;
   bool display_ready = false;
   int active_page = 0;
@@ -45,6 +46,7 @@ Hardware hw;
 Mouse mouse;
 Backend* backend = nullptr;
 KeyTap key_tap = nullptr;
+const uint16_t* closing_keys = nullptr;
 int beeps = 0;
 
 bool is_graphics_mode(int mode) { return mode == 6 || mode == 16 || mode == 18; }
@@ -69,6 +71,7 @@ Screen current_screen() {
   s.palette = nullptr;
   s.marker_visible = false;
   s.marker_x = s.marker_y = 0;
+  s.blink = hw.blink;
   if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
     // A graphics screen is its raster with the text layer over it.
     GraphicsConfig config = g_config();
@@ -106,6 +109,15 @@ void mouse_clamp() {
 void mouse_show_pointer() {
   if (mouse.visibility == 0) g_set_marker(mouse.x, mouse.y);
   else g_hide_marker();
+  if (backend) backend->show_pointer(mouse.visibility == 0);
+}
+
+// Keeps the position inside the limits; a pointer the driver moved is moved on
+// the display too (`moved`: the driver moved it anyway).
+void mouse_keep_inside(bool moved) {
+  const int x = mouse.x, y = mouse.y;
+  mouse_clamp();
+  if ((moved || x != mouse.x || y != mouse.y) && backend) backend->move_pointer(mouse.x, mouse.y);
 }
 
 void clear_page(int page, uint8_t attr) {
@@ -118,19 +130,36 @@ bool valid_page(int page) { return page >= 0 && page < kTextPages; }
 
 void start() {
   const char* choice = std::getenv("CORVANE_DISPLAY");
-  bool terminal;
-  if (choice && std::strcmp(choice, "terminal") == 0) {
-    terminal = true;
-  } else if (choice && std::strcmp(choice, "headless") == 0) {
-    terminal = false;
-  } else {
-    terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  }
   reset();
   // A write past the file-size limit fails with EFBIG, and the save that made
   // it reports its error, instead of the signal ending the program.
   signal(SIGXFSZ, SIG_IGN);
-  backend = terminal ? make_terminal_backend() : make_headless_backend(nullptr, nullptr, nullptr);
+  delete backend;
+  backend = nullptr;
+  if (choice && std::strcmp(choice, "terminal") == 0) {
+    backend = make_terminal_backend();
+  } else if (choice && std::strcmp(choice, "window") == 0) {
+    backend = make_window_backend(false);
+    if (!backend) {
+      std::fprintf(stderr, "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\n");
+      std::exit(1);
+    }
+  } else if (choice && std::strcmp(choice, "headless") == 0) {
+    backend = make_headless_backend(nullptr, nullptr, nullptr);
+  } else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    backend = make_terminal_backend();
+  } else {
+    // Not on a terminal: a window when no key script is named and a display opens.
+    if (!std::getenv("CORVANE_KEYS")) backend = make_window_backend(true);
+    if (!backend) backend = make_headless_backend(nullptr, nullptr, nullptr);
+  }
+}
+
+bool start_window() {
+  reset();
+  delete backend;
+  backend = make_window_backend(true);
+  return backend != nullptr;
 }
 
 void start_headless(const char* key_script, DumpSink sink, void* context) {
@@ -144,13 +173,14 @@ void reset() {
   graphics_surface_release();
   for (int p = 0; p < kTextPages; ++p) clear_page(p, 7);
   key_tap = nullptr;
+  closing_keys = nullptr;
   beeps = 0;
   choose_serial_device("");
   set_serial_device_directory(nullptr);
   mouse = Mouse{};
 }
 
-bool is_headless() { return backend == nullptr || !backend->is_terminal(); }
+bool is_headless() { return backend == nullptr || backend->is_headless(); }
 
 void exit_program(int status) {
   std::fflush(stdout);
@@ -229,6 +259,9 @@ void set_cursor_shape(int start_line, int end_line) {
   hw.cursor_start = start_line;
   hw.cursor_end = end_line;
 }
+
+void set_blink(bool on) { hw.blink = on; }
+bool blink() { return hw.blink; }
 
 void scroll_up(int top, int left, int bottom, int right, int lines, uint8_t attr) {
   if (top < 0) top = 0;
@@ -343,6 +376,9 @@ void discard_typeahead() {
 
 void set_key_tap(KeyTap tap) { key_tap = tap; }
 
+void set_close_keys(const uint16_t* keys) { closing_keys = keys; }
+const uint16_t* close_keys() { return closing_keys; }
+
 // ---- Mouse ----------------------------------------------------------------
 
 bool mouse_present() { return backend && backend->has_mouse(); }
@@ -382,7 +418,7 @@ void mouse_read(int* x, int* y, int* buttons) {
 void mouse_set_position(int x, int y) {
   mouse.x = x;
   mouse.y = y;
-  mouse_clamp();
+  mouse_keep_inside(true);
   mouse_show_pointer();
 }
 
@@ -395,7 +431,7 @@ void mouse_set_limits(int x_min, int x_max, int y_min, int y_max) {
     mouse.y_min = y_min < y_max ? y_min : y_max;
     mouse.y_max = y_min < y_max ? y_max : y_min;
   }
-  mouse_clamp();
+  mouse_keep_inside(false);
   mouse_show_pointer();
 }
 
@@ -405,7 +441,7 @@ void mouse_event(int x, int y, int buttons) {
   mouse.y = y;
   mouse.buttons = buttons & 7;
   mouse.latched |= mouse.buttons;
-  mouse_clamp();
+  mouse_keep_inside(false);  // the PC's pointer never leaves its limits
   mouse_show_pointer();
 }
 

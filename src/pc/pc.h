@@ -22,10 +22,14 @@ struct Cell {
 
 // ---- Start and end -------------------------------------------------------
 
-// Chooses the backend from CORVANE_DISPLAY ("terminal" or "headless"; by default
-// terminal when standard input and output are terminals, headless otherwise).
+// Chooses the backend from CORVANE_DISPLAY ("terminal", "window" or "headless").
+// By default: the terminal when standard input and output are terminals; else
+// the window when CORVANE_KEYS is unset and a display opens; else headless.
 // Nothing is drawn until set_video_mode is called.
 void start();
+
+// Starts the window backend (tests and benchmarks); false when no display opens.
+bool start_window();
 
 // Starts the headless backend with a key script given as text (tests use this
 // to run the program's code in-process). Dumps go to the given callback, or to
@@ -64,6 +68,11 @@ void get_cursor(int page, int* row, int* column);
 void set_cursor(int page, int row, int column);
 void get_cursor_shape(int* start_line, int* end_line);
 void set_cursor_shape(int start_line, int end_line);
+
+// BIOS function 1003h: attribute bit 7 blinks the character (on, the power-on
+// state) or gives a bright background (off). Kept across mode changes.
+void set_blink(bool on);
+bool blink();
 
 // BIOS function 06h on the active page: scrolls the rectangle up by `lines`
 // (0 blanks it), filling with blanks in `attr`.
@@ -112,6 +121,12 @@ void discard_typeahead();
 // Every key the backend delivers passes this tap first (the macro recorder).
 using KeyTap = void (*)(uint16_t key);
 void set_key_tap(KeyTap tap);
+
+// What closing the window means where the program is now: the keys it types
+// (a list ended by 0; the exit command of the menu in use), or null, when the
+// close only beeps. The caller keeps the list alive while it is set.
+void set_close_keys(const uint16_t* keys);
+const uint16_t* close_keys();
 
 // ---- Mouse (the driver of interrupt 0x33) -----------------------------------
 // Positions are pixels of the graphics screen (in a text mode, 8 per cell across

@@ -1,6 +1,7 @@
 // Pictures of the screen. Text cells: the glyph's pixels in the foreground
 // colour, the rest in the background (attribute bit 7 as blink, so the
-// background takes bits 4-6; mode 7 reads the byte as the monochrome adapter).
+// background takes bits 4-6, unless blinking is off and it makes the background
+// bright; mode 7 reads the byte as the monochrome adapter).
 // Graphics text cells cover their raster cell, as the PC's text output does.
 #include "pc/screen_picture.h"
 
@@ -30,8 +31,9 @@ void draw_cell(Picture* p, const BitmapFont* font, int x0, int y0, int cell_heig
   }
 }
 
-// Foreground and background of a text attribute in mode 3 or 7.
-void text_colours(uint8_t attr, int mode, uint32_t* fg, uint32_t* bg) {
+// Foreground and background of a text attribute in mode 3 or 7; with blinking
+// off, bit 7 gives the bright background.
+void text_colours(uint8_t attr, int mode, bool blink, uint32_t* fg, uint32_t* bg) {
   if (mode == 7) {
     const int f = attr & 7, b = (attr >> 4) & 7;
     const uint32_t light = (attr & 8) ? 0xFFFFFF : 0xAAAAAA;
@@ -41,7 +43,7 @@ void text_colours(uint8_t attr, int mode, uint32_t* fg, uint32_t* bg) {
     return;
   }
   *fg = kStandardRgb[attr & 15];
-  *bg = kStandardRgb[(attr >> 4) & 7];
+  *bg = kStandardRgb[(attr >> 4) & (blink ? 7 : 15)];
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ Picture picture_of_screen(const Screen& s) {
     for (int c = 0; c < s.columns; ++c) {
       const Cell cell = s.cells[r * s.columns + c];
       uint32_t fg, bg;
-      text_colours(cell.attr, s.mode, &fg, &bg);
+      text_colours(cell.attr, s.mode, s.blink, &fg, &bg);
       draw_cell(&p, font, c * 8, r * kCellHeight, kCellHeight, cell.ch, fg, bg);
     }
   return p;

@@ -743,7 +743,10 @@ int d_setscheme(int scheme) {
   if (scheme < 0 || scheme >= kSchemeCount) return -1;
   for (int byte = 0; byte < 8; ++byte)
     for (const int* id = kSchemeTargets[byte]; *id >= 0; ++id) lib.defaults[*id] = kSchemes[scheme][byte];
-  if (scheme >= 8 && scheme <= 15) lib.bright_backgrounds = true;
+  if (scheme >= 8 && scheme <= 15) {
+    lib.bright_backgrounds = true;
+    pc::set_blink(false);  // BIOS 1003h: bit 7 now brightens the background
+  }
   return 0;
 }
 

@@ -255,6 +255,7 @@ TEST_F(WindowErrorTest, SchemesCopyTheirBytesIntoTheDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scheme);
     w_reset();
+    pc::set_blink(true);
     for (int id = 0; id < 85; ++id) d_change(id, 0x5A5A);
     std::vector<int> expected(85, 0x5A5A);
     for (int byte = 0; byte < 8; ++byte)
@@ -262,6 +263,7 @@ TEST_F(WindowErrorTest, SchemesCopyTheirBytesIntoTheDefaults) {
     EXPECT_EQ(d_setscheme(c.scheme), 0);
     EXPECT_EQ(all_defaults(), expected);
     EXPECT_EQ(w_bright_backgrounds(), c.bright);
+    EXPECT_EQ(pc::blink(), !c.bright) << "the display's blinking goes off with the bright backgrounds";
   }
 }
 

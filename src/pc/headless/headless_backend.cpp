@@ -52,6 +52,7 @@ class HeadlessBackend final : public Backend {
                                         kTicksPerSecond);
   }
 
+  bool is_headless() const override { return true; }
   void present(const Screen&) override {}
   bool has_mouse() override {
     for (const ScriptItem& item : items_)

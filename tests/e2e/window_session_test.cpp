@@ -1,0 +1,301 @@
+// The real program in its SDL window under an Xvfb of its own: keys and the
+// mouse from xdotool, screenshots read back from the X server and compared with
+// the pictures a headless run of the same keys writes (<png>, the same fonts);
+// closing the window in the main menu, in command mode and elsewhere; SIGTERM;
+// and the choice of the display when CORVANE_DISPLAY is not set.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/png_file.h"
+#include "pc/window/window_frame.h"
+#include "support/run_program.h"
+#include "support/x_display.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kPlot = "GS<Enter><Enter><Enter><Enter><Enter><Enter>E";
+const char* const kPlotKeys[] = {"G", "S", "Return", "Return", "Return", "Return", "Return", "Return", "E"};
+
+bool eventually(const std::function<bool()>& ok, int seconds = 10) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!ok()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+class WindowSession : public XDisplayTest {
+ protected:
+  void SetUp() override {
+    XDisplayTest::SetUp();
+    if (IsSkipped()) return;
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "xdotool is not installed: no keys to type into the window";
+    dir_ = make_temp_dir();
+    dirs_.push_back(dir_);
+    setup_work_dir(dir_);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    // The working directories stay after a failure, with their pictures.
+    if (!HasFailure())
+      for (const std::string& d : dirs_) std::filesystem::remove_all(d);
+  }
+
+  // Starts the program in the window (or as `environment` says; an empty value
+  // removes the variable), its output kept in files of the working directory.
+  void start(const std::vector<std::string>& args, std::map<std::string, std::string> environment = {}) {
+    environment.emplace("CORVANE_DISPLAY", "window");
+    environment.emplace("CORVANE_TIME", "2026-12-22 13:00:00");
+    environment.emplace("SDL_AUDIODRIVER", "dummy");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (!environment.count(name) && name != "CORVANE_KEYS") env.push_back(entry);
+    }
+    for (const auto& [name, value] : environment)
+      if (!value.empty()) env.push_back(name + "=" + value);
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      freopen("/dev/null", "r", stdin);
+      freopen("out.txt", "w", stdout);
+      freopen("err.txt", "w", stderr);
+      std::vector<char*> argv{const_cast<char*>(CORVANE_BINARY)};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      std::vector<char*> envp;
+      for (std::string& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      execve(CORVANE_BINARY, argv.data(), envp.data());
+      _exit(127);
+    }
+    ASSERT_GT(pid_, 0);
+  }
+
+  bool window_appears() {
+    return eventually([&] { return (window_ = x_.find_window("Corvane")) != 0 && x_.screenshot(window_).width > 0; });
+  }
+
+  void xdotool(const std::string& arguments) {
+    const std::string command = "xdotool " + arguments + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  void keys(const std::vector<std::string>& names) {
+    for (const std::string& k : names) xdotool("key --window " + std::to_string(window_) + " " + k);
+  }
+
+  // Whether the window shows the picture (the cursor's cell, which blinks, left out).
+  bool shows(const pc::Picture& expected, std::string* first, PictureArea skip = {}) {
+    const pc::Picture shot = x_.screenshot(window_);
+    if (shot.width == 0) return false;
+    const pc::window::Placement at = pc::window::place_picture(expected.width, expected.height, shot.width, shot.height);
+    return differing_pixels(expected, shot, at.factor, at.x, at.y, first, skip) == 0;
+  }
+
+  // The exit status, or -1 when the program is still running after the deadline.
+  int exit_status(int seconds = 10) {
+    int status = -1;
+    const bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended) return -1;
+    pid_ = -1;
+    return status;
+  }
+
+  // What a headless run of `script` shows at each of its <png> items (named 0.png,
+  // 1.png, ... in a fresh working directory), with the cell its cursor is in.
+  struct Reference {
+    pc::Picture picture;
+    PictureArea cursor;  // the cell of a text screen's cursor, which blinks in the window
+  };
+  std::vector<Reference> headless_pictures(const std::string& args, std::string script, int count) {
+    const std::string dir = make_temp_dir();
+    dirs_.push_back(dir);
+    setup_work_dir(dir);
+    for (size_t at = script.find("<png"); at != std::string::npos; at = script.find("<png", at + 10))
+      script.insert(at, "<dump>");
+    const ProgramRun run = run_program(dir, args, script);
+    const auto screens = run.screens();
+    std::vector<Reference> references(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      Reference& r = references[size_t(i)];
+      EXPECT_TRUE(pc::read_png(dir + "/" + std::to_string(i) + ".png", &r.picture)) << i;
+      int mode = 0, row = 0, column = 0;
+      if (size_t(i) < screens.size() &&
+          std::sscanf(screens[size_t(i)][0].c_str(), "=== screen mode=%d rows=%*d columns=%*d page=%*d cursor=%d,%d",
+                      &mode, &row, &column) == 3 &&
+          mode == 3)
+        r.cursor = {(column - 1) * 8, (row - 1) * 16, 8, 16};
+    }
+    return references;
+  }
+
+  bool shows(const Reference& r, std::string* first) { return shows(r.picture, first, r.cursor); }
+
+  // Waits for the window to show the reference; on a mismatch the screenshot
+  // and the reference are written beside each other in the working directory.
+  void expect_shows(const Reference& r, const std::string& what) {
+    std::string first;
+    if (eventually([&] { return shows(r, &first); })) return;
+    const std::string base = dir_ + "/" + what;
+    pc::write_png(base + "-ACTUAL.png", x_.screenshot(window_));
+    pc::write_png(base + "-EXPECTED.png", r.picture);
+    ADD_FAILURE() << what << ": " << first << " (see " << base << "-ACTUAL.png)";
+  }
+
+  std::string dir_;
+  std::vector<std::string> dirs_;
+  pid_t pid_ = -1;
+  unsigned long window_ = 0;
+};
+
+TEST_F(WindowSession, TheStatusScreenAndAGraphLookAsTheirHeadlessPictures) {
+  const auto expected = headless_pictures("-l", "<png 0.png>m<png 1.png>" + kPlot + "<png 2.png>Q QY", 3);
+  start({"-l"});
+  ASSERT_TRUE(window_appears());
+  expect_shows(expected[0], "status");
+  keys({"m"});
+  expect_shows(expected[1], "status-memory-1");
+  keys({std::begin(kPlotKeys), std::end(kPlotKeys)});
+  expect_shows(expected[2], "graph");
+  EXPECT_EQ(x_.screenshot(window_).height, 960) << "640 x 480 at twice its size";
+  keys({"Q", "space", "Q", "Y"});
+  EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(WindowSession, TheMousePointsTheGraphsCursor) {
+  // Headless, <mouse> gives the driver a mouse; the window has one of its own.
+  // <ticks 1> lets the cursor's loop look at the pointer once, as the window's does unasked.
+  const auto expected =
+      headless_pictures("-l", kPlot + "C<ticks 1><png 0.png><mouse 328 248 1><mouse 328 248 0><ticks 1><png 1.png>"
+                              "<mouse 328 248 2><mouse 328 248 0><ticks 1><png 2.png>", 3);
+  start({"-l"});
+  ASSERT_TRUE(window_appears());
+  keys({std::begin(kPlotKeys), std::end(kPlotKeys)});
+  keys({"C"});
+  expect_shows(expected[0], "mouse-prompt");
+  const std::string w = std::to_string(window_);
+  xdotool("mousemove --window " + w + " " + std::to_string(2 * 328 + 1) + " " + std::to_string(2 * 248 + 1));
+  xdotool("click 1");
+  expect_shows(expected[1], "mouse-readout");
+  xdotool("click 3");  // the right button leaves the cursor: the graphic menu again
+  expect_shows(expected[2], "mouse-right-click");
+}
+
+TEST_F(WindowSession, ZoomCornersAndTheCursorScreensLinesFollowTheClicks) {
+  // Two corners clicked (the pointer moved to the second before its click, so
+  // that both runs show its readout), the zoomed graph drawn; then the cursor
+  // screen (E) with its left line placed by a left click and measured.
+  const auto expected = headless_pictures(
+      "-l", kPlot + "Z<ticks 1><mouse 200 300 1><mouse 200 300 0><ticks 1><mouse 450 120 0><ticks 1><png 0.png>"
+                    "<mouse 450 120 1><mouse 450 120 0><ticks 1><png 1.png>"
+                    "E<ticks 1><mouse 300 400 0><ticks 1><mouse 300 400 1><mouse 300 400 0><ticks 1><png 2.png>", 3);
+  start({"-l"});
+  ASSERT_TRUE(window_appears());
+  keys({std::begin(kPlotKeys), std::end(kPlotKeys)});
+  keys({"Z"});
+  const std::string w = std::to_string(window_);
+  auto move_to = [&](int x, int y) {
+    xdotool("mousemove --window " + w + " " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1));
+  };
+  move_to(200, 300);
+  xdotool("click 1");
+  move_to(450, 120);
+  expect_shows(expected[0], "zoom-second-corner");
+  xdotool("click 1");
+  expect_shows(expected[1], "zoomed");
+  keys({"E"});
+  move_to(300, 400);  // the cursor screen holds the pointer on the lines' bottom row
+  xdotool("click 1");
+  expect_shows(expected[2], "cursor-screen-click");
+}
+
+TEST_F(WindowSession, NoMouseSwitchLeavesTheKeyboardCursor) {
+  const auto expected = headless_pictures("-lm", kPlot + "C<png 0.png>", 1);
+  start({"-lm"});
+  ASSERT_TRUE(window_appears());
+  keys({std::begin(kPlotKeys), std::end(kPlotKeys)});
+  keys({"C"});
+  expect_shows(expected[0], "keyboard-prompt");
+}
+
+TEST_F(WindowSession, ClosingTheWindowAsksTheExitQuestionFromTheMenusAndBeepsElsewhere) {
+  const auto expected = headless_pictures("-l", "G<png 0.png> Q<png 1.png>NCQPR<png 2.png>Y", 3);
+  start({"-l"});
+  ASSERT_TRUE(window_appears());
+  keys({"G"});
+  x_.close_window(window_);  // in a submenu: a beep, nothing else
+  expect_shows(expected[0], "close-in-submenu");
+  keys({"space"});
+  x_.close_window(window_);  // the main menu: Q
+  expect_shows(expected[1], "close-in-main-menu");
+  keys({"N", "C"});
+  x_.close_window(window_);  // command mode: the exit command
+  expect_shows(expected[2], "close-in-command-mode");
+  keys({"Y"});
+  EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(WindowSession, SigtermEndsTheProgram) {
+  start({"-l"});
+  ASSERT_TRUE(window_appears());
+  kill(pid_, SIGTERM);
+  const int status = exit_status();
+  ASSERT_NE(status, -1) << "still running";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+TEST_F(WindowSession, WithoutCorvaneDisplayAWindowOpensWhenNoKeyScriptIsNamed) {
+  start({"-l"}, {{"CORVANE_DISPLAY", ""}});
+  EXPECT_TRUE(window_appears()) << "standard input is no terminal and a display is there";
+  kill(pid_, SIGTERM);
+  exit_status();
+
+  // A key script named: headless, whatever the display.
+  write_file(dir_ + "/keys.txt", "QY");
+  start({"-l"}, {{"CORVANE_DISPLAY", ""}, {"CORVANE_KEYS", dir_ + "/keys.txt"}});
+  EXPECT_EQ(exit_status(), 0);
+  EXPECT_NE(read_file(dir_ + "/out.txt").find("=== screen"), std::string::npos);
+
+  // No display named: headless, its key script (empty) read from standard input.
+  start({"-l"}, {{"CORVANE_DISPLAY", ""}, {"DISPLAY", ""}});
+  const int status = exit_status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_NE(read_file(dir_ + "/out.txt").find("=== screen"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowWithoutDisplay, AskingForTheWindowWhereNoneOpensEndsWithAMessage) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  const std::string out = run_command("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY CORVANE_DISPLAY=window " +
+                                      CORVANE_BINARY + " -l </dev/null 2>&1; echo status $?");
+  EXPECT_NE(out.find("no window can be opened; run with CORVANE_DISPLAY=headless or terminal."), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
