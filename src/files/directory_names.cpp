@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <set>
 #include <unordered_map>
 
@@ -114,6 +115,9 @@ void take_notices() {
       apply(*event);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
+    // A read stops only when the queue is empty or its next notice does not
+    // fit: with room left for the largest notice, none was waiting.
+    if (static_cast<size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
   }
 }
 

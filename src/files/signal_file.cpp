@@ -3,6 +3,7 @@
 // back with every count and length checked against the memory's limits.
 #include "files/signal_file.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,10 +18,20 @@ namespace {
 
 constexpr int kDescriptionLength = 19;
 
-void append_double(std::string& out, double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+// Appends n doubles as little-endian bytes: copied whole on a little-endian host.
+void append_doubles(std::string& out, const double* values, int n) {
+  const size_t at = out.size();
+  out.resize(at + 8 * static_cast<size_t>(n));
+  char* p = out.data() + at;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, values, 8 * static_cast<size_t>(n));
+  } else {
+    for (int k = 0; k < n; ++k) {
+      uint64_t bits;
+      std::memcpy(&bits, &values[k], sizeof bits);
+      for (int i = 0; i < 8; ++i) *p++ = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+  }
 }
 
 double decode_double(const unsigned char* bytes) {
@@ -60,8 +71,8 @@ std::string encode_binary(const MemoryDescriptor& d, const double* re, const dou
   out.push_back('\n');
   out.push_back(static_cast<char>(n & 0xFF));
   out.push_back(static_cast<char>((n >> 8) & 0xFF));
-  for (int i = 0; i < n; ++i) append_double(out, re[i]);
-  for (int i = 0; i < n; ++i) append_double(out, im[i]);
+  append_doubles(out, re, n);
+  append_doubles(out, im, n);
   return out;
 }
 

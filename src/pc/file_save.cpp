@@ -1,6 +1,7 @@
 // Saving a whole file while keeping its links, permission bits, owner and hard
 // links: the target behind the symbolic links is found first, then replaced
-// through a temporary file where its directory allows it, else written in place.
+// through a temporary file where its directory allows it, else written in place;
+// a new file is written unnamed and linked under its name when whole.
 #include "pc/file_save.h"
 
 #include <fcntl.h>
@@ -150,6 +151,57 @@ Outcome save_through_temporary(const std::string& target, bool exists, const str
   return exists && refused ? Outcome::directory_refused : Outcome::failed;
 }
 
+// Links the unnamed file `fd` under `target`: through its descriptor where the
+// kernel allows that, else through /proc (an unprivileged user may only link an
+// unnamed file that way). Remembers which way works.
+bool link_unnamed(int fd, const std::string& target) {
+  static bool through_proc = false;
+  if (!through_proc) {
+    if (linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+  }
+  char proc_path[40];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+  if (linkat(AT_FDCWD, proc_path, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  through_proc = true;
+  return true;
+}
+
+enum class NewFile { saved, failed, use_temporary };
+
+// A new file is written unnamed in its directory (O_TMPFILE) and given its name
+// once whole: one directory entry made instead of a temporary's and a rename.
+// Until then nobody sees it, and a failed save leaves nothing behind.
+// `use_temporary` where this way is not to be had (a file system without
+// unnamed files, a name that appeared meanwhile): the caller then saves through
+// a temporary file, which also gives every refusal its usual error.
+NewFile save_new_unnamed(const std::string& target, const void* bytes, size_t size) {
+  const std::string directory = directory_part(target);
+  const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return NewFile::use_temporary;
+  if (fchmod(fd, new_file_mode()) != 0) {
+    ::close(fd);
+    return NewFile::use_temporary;
+  }
+  if (!write_all(fd, bytes, size)) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return NewFile::failed;
+  }
+  if (!link_unnamed(fd, target)) {
+    ::close(fd);
+    return NewFile::use_temporary;
+  }
+  if (::close(fd) != 0) {  // the data may be lost: the new name goes again
+    const int error = errno;
+    ::unlink(target.c_str());
+    errno = error;
+    return NewFile::failed;
+  }
+  return NewFile::saved;
+}
+
 }  // namespace
 
 int save_file(const char* path, const void* bytes, size_t size) {
@@ -170,6 +222,13 @@ int save_file(const char* path, const void* bytes, size_t size) {
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return -1;
     // A rename would part the file from its other names.
     if (old.st_nlink > 1) return save_in_place(target, bytes, size);
+  }
+  if (!exists) {
+    switch (save_new_unnamed(target, bytes, size)) {
+      case NewFile::saved: return 0;
+      case NewFile::failed: return -1;
+      case NewFile::use_temporary: break;
+    }
   }
   switch (save_through_temporary(target, exists, old, bytes, size)) {
     case Outcome::saved: return 0;

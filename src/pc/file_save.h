@@ -18,7 +18,8 @@ namespace pc {
 // - Where the file's directory may be written, the bytes go to a temporary file
 //   beside it, which takes the old file's permission bits and owner and then
 //   replaces it by a rename: a failed save leaves the old file whole. A new file
-//   gets the permissions 0666 less the umask.
+//   gets the permissions 0666 less the umask; it is written unnamed where the
+//   file system allows (O_TMPFILE) and takes its name only when whole.
 // - An existing file in a directory that may not be written (or one whose owner
 //   a new file could not take, or one with other hard links) is written in
 //   place: every write, the truncation and the close are checked.

@@ -145,7 +145,10 @@ struct Library {
   pc::Cell desktop_fill{0x20, 0x70};
   int saved_cursor_row = 0, saved_cursor_column = 0;
   int saved_cursor_start = 6, saved_cursor_end = 7;
-  bool dirty = false;
+  // The screen rows whose composition may have changed since the last update
+  // (first to last, the last excluded; none when they are equal): only they are
+  // composed again and compared, every other row of the image is as shown.
+  int dirty_first = 0, dirty_last = 0;
   int function = 0;
   int last_error = 0;
   int failing_function = 0;
@@ -154,6 +157,22 @@ struct Library {
 };
 
 Library lib;
+
+void mark_rows(int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, lib.rows);
+  if (first >= last) return;
+  if (lib.dirty_first >= lib.dirty_last) {
+    lib.dirty_first = first;
+    lib.dirty_last = last;
+  } else {
+    lib.dirty_first = std::min(lib.dirty_first, first);
+    lib.dirty_last = std::max(lib.dirty_last, last);
+  }
+}
+
+void mark_nothing() { lib.dirty_first = lib.dirty_last = 0; }
+
 WindowHandle next_handle = 1;  // never reset, so that a handle is never reused
 WindowCloseHook close_hook = nullptr;
 
@@ -210,7 +229,10 @@ void initialise() {
   lib.desktop_fill = pc::Cell{static_cast<uint8_t>(dflt(kDDesktopChar)),
                               static_cast<uint8_t>(dflt(kDDesktopAttr))};
   lib.initialised = true;
-  lib.dirty = true;
+  // A desktop of the saved screen is what display memory shows already: only
+  // the windows will change rows. A filled desktop changes them all.
+  mark_nothing();
+  if (!lib.desktop_is_saved) mark_rows(0, lib.rows);
 }
 
 void release_screen_buffers() {
@@ -235,7 +257,7 @@ void shutdown() {
   pc::set_cursor_shape(lib.saved_cursor_start, lib.saved_cursor_end);
   release_screen_buffers();
   lib.initialised = false;
-  lib.dirty = false;
+  mark_nothing();
 }
 
 // ---- Composition --------------------------------------------------------
@@ -268,9 +290,25 @@ FrameChars frame_chars(int border_type) {
           corner(kBottomRight, bottom, right),       corner(kBottomLeft, bottom, left)};
 }
 
+// The rows a composition covers (first to last, the last excluded): what falls
+// outside them is not drawn.
+struct Rows {
+  int first, last;
+  bool has(int row) const { return row >= first && row < last; }
+};
+
 void put_cell(int column, int row, pc::Cell cell) {
   if (column < 0 || row < 0 || column >= lib.columns || row >= lib.rows) return;
   lib.image[static_cast<size_t>(row) * lib.columns + column] = cell;
+}
+
+// Cells `first` to `last` (excluded) of a row.
+void put_run(int first, int last, int row, pc::Cell cell) {
+  first = std::max(first, 0);
+  last = std::min(last, lib.columns);
+  if (row < 0 || row >= lib.rows || first >= last) return;
+  pc::Cell* line = &lib.image[static_cast<size_t>(row) * lib.columns];
+  std::fill(line + first, line + last, cell);
 }
 
 void shade_cell(int column, int row, uint8_t attr) {
@@ -291,38 +329,42 @@ void draw_message(const Window& w, const BorderMessage& m, int screen_row) {
   for (unsigned char c : m.text) put_cell(column++, screen_row, pc::Cell{c, m.attr});
 }
 
-void draw_border(const Window& w) {
+void draw_border(const Window& w, Rows rows) {
   const FrameChars f = frame_chars(w.border_type);
   const uint8_t a = w.border_attr;
   const int left = w.column - 1, right = w.column + w.width;
   const int top = w.row - 1, bottom = w.row + w.height;
-  put_cell(left, top, {f.top_left, a});
-  put_cell(right, top, {f.top_right, a});
-  put_cell(right, bottom, {f.bottom_right, a});
-  put_cell(left, bottom, {f.bottom_left, a});
-  for (int c = w.column; c < right; ++c) {
-    put_cell(c, top, {f.top, a});
-    put_cell(c, bottom, {f.bottom, a});
+  if (rows.has(top)) {
+    put_cell(left, top, {f.top_left, a});
+    put_run(w.column, right, top, {f.top, a});
+    put_cell(right, top, {f.top_right, a});
+    draw_message(w, w.top, top);
   }
-  for (int r = w.row; r < bottom; ++r) {
+  if (rows.has(bottom)) {
+    put_cell(left, bottom, {f.bottom_left, a});
+    put_run(w.column, right, bottom, {f.bottom, a});
+    put_cell(right, bottom, {f.bottom_right, a});
+    draw_message(w, w.bottom, bottom);
+  }
+  for (int r = std::max(w.row, rows.first); r < std::min(bottom, rows.last); ++r) {
     put_cell(left, r, {f.left, a});
     put_cell(right, r, {f.right, a});
   }
-  draw_message(w, w.top, top);
-  draw_message(w, w.bottom, bottom);
 }
 
 // The shadow falls one cell to the right of and one below the frame.
-void draw_shadow(const Window& w) {
+void draw_shadow(const Window& w, Rows rows) {
   const int b = w.bordered ? 1 : 0;
   const int shadow_column = w.column + w.width + b;
   const int shadow_row = w.row + w.height + b;
-  for (int r = w.row - b + 1; r <= shadow_row; ++r) shade_cell(shadow_column, r, w.shadow_attr);
-  for (int c = w.column - b + 1; c < shadow_column; ++c) shade_cell(c, shadow_row, w.shadow_attr);
+  for (int r = std::max(w.row - b + 1, rows.first); r <= shadow_row && r < rows.last; ++r)
+    shade_cell(shadow_column, r, w.shadow_attr);
+  if (rows.has(shadow_row))
+    for (int c = w.column - b + 1; c < shadow_column; ++c) shade_cell(c, shadow_row, w.shadow_attr);
 }
 
-void draw_interior(const Window& w) {
-  for (int y = 0; y < w.height; ++y) {
+void draw_interior(const Window& w, Rows rows) {
+  for (int y = std::max(0, rows.first - w.row); y < w.height && w.row + y < rows.last; ++y) {
     const int screen_row = w.row + y;
     const int buffer_row = w.view_row + y;
     if (screen_row < 0 || screen_row >= lib.rows || buffer_row >= w.buffer_height) continue;
@@ -336,44 +378,68 @@ void draw_interior(const Window& w) {
   }
 }
 
-void compose() {
+// Composes the image's rows `rows` from the desktop and the windows, bottom first.
+void compose(Rows rows) {
+  const size_t first = static_cast<size_t>(rows.first) * lib.columns;
+  const size_t cells = static_cast<size_t>(rows.last - rows.first) * lib.columns;
   if (lib.desktop_is_saved)
-    std::memcpy(lib.image.data(), lib.saved.data(), lib.image.size() * sizeof(pc::Cell));
+    std::memcpy(lib.image.data() + first, lib.saved.data() + first, cells * sizeof(pc::Cell));
   else
-    std::fill(lib.image.begin(), lib.image.end(), lib.desktop_fill);
+    std::fill(lib.image.begin() + static_cast<long>(first), lib.image.begin() + static_cast<long>(first + cells),
+              lib.desktop_fill);
   for (const auto& w : lib.windows) {
     if (!w->displayed) continue;
-    if (w->bordered) draw_border(*w);
-    draw_interior(*w);
-    if (w->shadowed) draw_shadow(*w);
+    if (w->bordered) draw_border(*w, rows);
+    draw_interior(*w, rows);
+    if (w->shadowed) draw_shadow(*w, rows);
   }
 }
 
-// Composes the image when something changed and copies the changed cells into
+// Composes the rows that may have changed and copies their changed cells into
 // display memory (cells written there by others stay until the image changes).
 void update_display() {
-  if (!lib.initialised || !lib.dirty) return;
+  if (!lib.initialised || lib.dirty_first >= lib.dirty_last) return;
   pc::Cell* page = display_page();
   if (page == nullptr) return;
-  compose();
+  const Rows rows{lib.dirty_first, lib.dirty_last};
+  compose(rows);
   const size_t row_bytes = static_cast<size_t>(lib.columns) * sizeof(pc::Cell);
-  for (int r = 0; r < lib.rows; ++r) {
+  for (int r = rows.first; r < rows.last; ++r) {
     const size_t first = static_cast<size_t>(r) * lib.columns;
     const pc::Cell* image = lib.image.data() + first;
     pc::Cell* shown = lib.shown.data() + first;
     if (std::memcmp(image, shown, row_bytes) == 0) continue;  // most rows are unchanged
-    for (int c = 0; c < lib.columns; ++c) {
-      if (image[c].ch != shown[c].ch || image[c].attr != shown[c].attr) {
-        page[first + c] = image[c];
-        shown[c] = image[c];
+    for (int c = 0; c < lib.columns;) {
+      // Four cells at a time past what did not change (most cells of a changed row).
+      if (c + 4 <= lib.columns && std::memcmp(image + c, shown + c, 4 * sizeof(pc::Cell)) == 0) {
+        c += 4;
+        continue;
+      }
+      for (const int end = std::min(c + 4, lib.columns); c < end; ++c) {
+        if (image[c].ch != shown[c].ch || image[c].attr != shown[c].attr) {
+          page[first + c] = image[c];
+          shown[c] = image[c];
+        }
       }
     }
   }
-  lib.dirty = false;
+  mark_nothing();
+}
+
+// The screen rows a window covers: its border and its shadow included.
+void mark_window_rows(const Window& w) {
+  const int b = w.bordered ? 1 : 0;
+  mark_rows(w.row - b, w.row + w.height + b + (w.shadowed ? 1 : 0));
 }
 
 void mark_changed(const Window& w) {
-  if (w.displayed) lib.dirty = true;
+  if (w.displayed) mark_window_rows(w);
+}
+
+// After buffer row `buffer_row` of a window changed: the screen row showing it.
+void mark_buffer_row(const Window& w, int buffer_row) {
+  const int y = buffer_row - w.view_row;
+  if (w.displayed && y >= 0 && y < w.height) mark_rows(w.row + y, w.row + y + 1);
 }
 
 // ---- Window records ------------------------------------------------------
@@ -437,7 +503,7 @@ int create_window(int column, int row, int width, int height, const WindowStyle&
 
 void destroy_window(Window* w) {
   if (close_hook) close_hook(w->handle);
-  if (w->displayed) lib.dirty = true;
+  mark_changed(*w);
   lib.windows.erase(std::find_if(lib.windows.begin(), lib.windows.end(),
                                  [w](const std::unique_ptr<Window>& open) { return open.get() == w; }));
 }
@@ -633,7 +699,7 @@ int w_putsat(WindowHandle handle, int column, int row, const char* text) {
   }
   pc::Cell* cell = &w->cells[static_cast<size_t>(row) * w->buffer_width + column];
   for (size_t i = 0; i < length; ++i) cell[i] = pc::Cell{static_cast<uint8_t>(text[i]), w->attr};
-  mark_changed(*w);
+  mark_buffer_row(*w, row);
   update_display();
   return 0;
 }
@@ -712,7 +778,7 @@ int w_on(WindowHandle handle) {
   Window* w = open_window_or_report(handle);
   if (w == nullptr) return -1;
   w->displayed = true;
-  lib.dirty = true;
+  mark_changed(*w);
   update_display();
   return 0;
 }
@@ -756,7 +822,7 @@ void w_reset() {
   while (!lib.windows.empty()) destroy_window(lib.windows.back().get());
   release_screen_buffers();
   lib.initialised = false;
-  lib.dirty = false;
+  mark_nothing();
   lib.function = 0;
   lib.last_error = 0;
   lib.failing_function = 0;
@@ -778,7 +844,7 @@ void w_write_cells(WindowHandle handle, int column, int row, const char* text, i
     const int c = column + i;
     if (c >= 0 && c < w->buffer_width) line[c] = pc::Cell{static_cast<uint8_t>(text[i]), attr};
   }
-  mark_changed(*w);
+  mark_buffer_row(*w, row);
 }
 
 void w_place_cursor(WindowHandle handle, int column, int row, bool tall) {

@@ -1,8 +1,9 @@
 // End to end: the settings file and a signal file are saved as the user set them
 // up. Links are written through; as the unprivileged user nobody, a writable file
 // in a directory nobody may not write is saved in place, a file nobody may not
-// write is refused (errors 26 and 24) and left whole, and where the directory
-// allows it the files are replaced atomically with their permission bits kept.
+// write is refused (errors 26 and 24) and left whole, where the directory
+// allows it the files are replaced atomically with their permission bits kept,
+// and a new file is nobody's, with the mode the umask leaves.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -165,6 +166,19 @@ TEST_F(SavedFilesAsNobody, WhereTheDirectoryAllowsItTheFilesAreReplacedWithTheir
   EXPECT_EQ(info(at("SYSPAR.FFT")).st_mode & 07777, 0600u);
   EXPECT_EQ(info(at("X.ffd")).st_mode & 07777, 0640u);
   EXPECT_EQ(info(at("X.ffd")).st_uid, uid_);
+  EXPECT_EQ(hidden_entries(), 0);
+}
+
+TEST_F(SavedFilesAsNobody, ANewFileIsNobodysWithTheModeOfTheUmaskAndAppearsWhole) {
+  give_to_nobody(dir_);
+  give_to_nobody(at("SYSPAR.FFT"));
+  ProgramRun run = run_program(dir_, "-l", "IS0NEW<Enter><Enter> QY",
+                               std::string(kAsNobody) + " sh -c 'umask 027; exec \"$0\" \"$@\"'");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(read_file(at("NEW.ffd")), kEmptyMemoryFile);
+  EXPECT_EQ(info(at("NEW.ffd")).st_mode & 07777, 0640u);
+  EXPECT_EQ(info(at("NEW.ffd")).st_uid, uid_);
+  EXPECT_EQ(info(at("NEW.ffd")).st_nlink, 1u);
   EXPECT_EQ(hidden_entries(), 0);
 }
 

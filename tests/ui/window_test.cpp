@@ -536,6 +536,60 @@ TEST_F(WindowTest, CursorShapesInAWindow) {
   }
 }
 
+// Only what changed is drawn again, and yet the screen is always the one the
+// windows make: a window over the whole screen, opened and closed, has every
+// row composed afresh and must change nothing. A cell written into display
+// memory by others stays until the windows' image changes there.
+TEST_F(WindowTest, EachChangeRedrawsWhatItTouchesAndNothingElse) {
+  d_change(39, 1);  // shadows: the rows below the frames change too
+  d_change(40, 0x08);
+  d_change(43, 0);
+  scribble_console();
+  const auto console = page_copy();
+  auto expect_as_composed_afresh = [] {
+    const auto shown = page_copy();
+    w_close(w_open(1, 1, 77, 22));  // with its frame and shadow: every cell
+    EXPECT_TRUE(same_cells(page_copy(), shown));
+  };
+
+  const WindowHandle lower = w_open(5, 3, 30, 10);  // frame rows 2..13, shadow 14
+  w_umessage(lower, " lower ");
+  w_print(lower, "first line\nsecond");
+  const WindowHandle upper = w_open(20, 8, 40, 10);
+  w_umessage(upper, " upper ");
+  w_lmessage(upper, " bottom ");
+  w_putsat(lower, 2, 6, "under the upper window");
+  w_write_cells(lower, 0, 9, "last row", 8, 0x1E);
+  w_write_cells(upper, 1, 1, "upper text", 10, 0x4F);
+  w_refresh();
+  expect_as_composed_afresh();
+  ASSERT_EQ(w_close(upper), 0);
+  const WindowHandle side = w_open(50, 2, 20, 5);  // frame rows 1..7, shadow 8
+  w_lmessage(side, " side ");
+  // Each of these redraws one row: the lower window's top frame row, the side
+  // window's bottom frame row, its shadow row.
+  w_putsat(side, 0, 0, "side text");
+  w_putsat(lower, 0, 4, "on the side's bottom row");
+  w_putsat(lower, 0, 5, "on the side's shadow");
+  expect_as_composed_afresh();
+  w_closeall();
+  EXPECT_TRUE(same_cells(page_copy(), console));
+
+  const WindowHandle w = w_open(10, 5, 20, 3);
+  pc::text_page(0)[6 * 80 + 60] = pc::Cell{'!', 0x4E};   // beside the window, on a row it changes
+  pc::text_page(0)[20 * 80 + 0] = pc::Cell{'?', 0x4E};   // on a row no window covers
+  pc::text_page(0)[6 * 80 + 12] = pc::Cell{'#', 0x4E};   // inside it
+  w_putsat(w, 0, 1, "row of the window");
+  EXPECT_EQ(at(60, 6).ch, '!');
+  EXPECT_EQ(at(0, 20).ch, '?');
+  EXPECT_EQ(at(12, 6).ch, 'w');  // the image changed there
+  const WindowHandle over = w_open(55, 4, 10, 5);  // now it covers the first cell
+  EXPECT_EQ(at(60, 6).ch, ' ');
+  EXPECT_EQ(at(0, 20).ch, '?');
+  w_close(over);
+  EXPECT_EQ(at(60, 6).ch, console[6 * 80 + 60].ch);
+}
+
 WindowHandle hooked = kNoWindow;
 bool hooked_was_open = false;
 void record_close(WindowHandle w) {
