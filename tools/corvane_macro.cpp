@@ -4,14 +4,13 @@
 // then nothing is written.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "automation/macro_text.h"
+#include "pc/file_read.h"
 
 namespace {
 
@@ -37,15 +36,10 @@ const char kUsage[] =
     "<pause>, one that ends with a lone byte <byte 0xHH>; these stand last.\n"
     "<dump>, <ticks N> and <0xFF01>..<0xFF04> are refused.\n";
 
+// A directory, or a read that fails half way, is an error (errno set).
 bool read_all(const std::string& path, std::string* bytes) {
-  if (path == "-") {
-    *bytes = std::string(std::istreambuf_iterator<char>(std::cin), {});
-    return !std::cin.bad();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  *bytes = std::string(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  if (path == "-") return pc::read_to_end(STDIN_FILENO, bytes);
+  return pc::read_whole_file(path.c_str(), bytes);
 }
 
 // Writes through a temporary file renamed over `path`, so a failed write never
@@ -83,7 +77,7 @@ int compile(const std::string& in, std::string out) {
   }
   std::string text;
   if (!read_all(in, &text)) {
-    std::fprintf(stderr, "corvane-macro: cannot read %s\n", in.c_str());
+    std::fprintf(stderr, "corvane-macro: cannot read %s: %s\n", in.c_str(), std::strerror(errno));
     return 1;
   }
   MacroCompilation result;
@@ -104,7 +98,7 @@ int decompile(const std::string& in, std::string out) {
   if (out.empty()) out = "-";
   std::string bytes;
   if (!read_all(in, &bytes)) {
-    std::fprintf(stderr, "corvane-macro: cannot read %s\n", in.c_str());
+    std::fprintf(stderr, "corvane-macro: cannot read %s: %s\n", in.c_str(), std::strerror(errno));
     return 1;
   }
   if (!write_all(out, decompile_macro(bytes))) {

@@ -131,6 +131,8 @@ wavfile.write('long.wav', 8000, np.zeros(2048))
 open('big.ffd', 'wb').write(b'TBbig\n' + (5000).to_bytes(2, 'little') + bytes(16))
 open('neg.ffd', 'w').write('TA\n-3\nneg\n+1.0e+00,+0.0e+00\n')
 open('bad.csv', 'w').write('0,1,0\n1,1,0,7\n')
+import os
+for name in ('dir.csv', 'dir.npy', 'dir.ffd'): os.mkdir(name)
 )");
   struct Case {
     const char* arguments;
@@ -145,6 +147,10 @@ open('bad.csv', 'w').write('0,1,0\n1,1,0,7\n')
       {"neg.ffd out.wav", "out.wav", "corvane-convert: neg.ffd cannot become a memory: its point count lies outside 0..1024, or its header is cut short; nothing written\n"},
       {"bad.csv out.ffd", "out.ffd", "corvane-convert: bad.csv, line 2: more than two channels (the columns are index, real, imaginary); nothing written\n"},
       {"none.npy out.ffd", "out.ffd", "corvane-convert: cannot open none.npy; nothing written\n"},
+      // Directories under the names of files: no file to read.
+      {"dir.csv out.ffd", "out.ffd", "corvane-convert: cannot read dir.csv: Is a directory; nothing written\n"},
+      {"dir.npy out.csv", "out.csv", "corvane-convert: cannot read dir.npy: Is a directory; nothing written\n"},
+      {"dir.ffd out.npy", "out.npy", "corvane-convert: cannot read dir.ffd: Is a directory; nothing written\n"},
   };
   for (const Case& c : cases) {
     std::string errors;

@@ -81,6 +81,14 @@ TEST_F(MacroTool, ABadLineIsRefusedWithItsNumberAndNothingIsWritten) {
     EXPECT_NE(help.find(form), std::string::npos) << form;
   EXPECT_EQ(tool("frobnicate job.txt"), 2);
   EXPECT_EQ(tool("compile nowhere.txt"), 1);
+  // A directory is no file to read: refused, nothing written.
+  run_command("mkdir '" + dir_ + "/folder.txt'");
+  EXPECT_EQ(tool("compile folder.txt", &errors), 1);
+  EXPECT_EQ(errors, "corvane-macro: cannot read folder.txt: Is a directory\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/folder.mac"));
+  EXPECT_EQ(tool("decompile folder.txt out.txt", &errors), 1);
+  EXPECT_EQ(errors, "corvane-macro: cannot read folder.txt: Is a directory\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.txt"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // End to end with inputs and limits that must not take the program down or
 // mislead it: a settings file that is no regular file, a huge signal file
 // without line feeds under a memory limit, saves under a file-size limit, and
-// malformed numbers in the key script.
+// malformed numbers in the key script, a key script that cannot be read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -162,6 +162,27 @@ TEST_F(UntrustedInput, MalformedNumbersInTheKeyScriptAreRefusedWithStatus2) {
   // The largest count, one whole day, is taken.
   ProgramRun run = run_program(dir_, "-l", "<ticks 1573040>QY");
   EXPECT_EQ(run.status, 0) << run.errors;
+}
+
+// A key script that cannot be read (a directory, by name or as standard input)
+// ends the run with status 2 and a message, as a malformed one does.
+TEST_F(UntrustedInput, AKeyScriptThatCannotBeReadIsRefusedWithStatus2) {
+  struct Case {
+    const char* what;
+    std::string source;  // the environment and the redirection of the run
+  } cases[] = {
+      {"a directory by name", "CORVANE_KEYS=. " + std::string(CORVANE_BINARY) + " -l </dev/null"},
+      {"a directory as standard input", std::string(CORVANE_BINARY) + " -l <."},
+      {"no such file", "CORVANE_KEYS=nowhere.txt " + std::string(CORVANE_BINARY) + " -l </dev/null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = run_command("cd '" + dir_ + "' && env CORVANE_DISPLAY=headless " + c.source +
+                                        " 2>stderr.txt; echo \"status $?\"");
+    EXPECT_EQ(out, "status 2\n");
+    EXPECT_NE(read_file(dir_ + "/stderr.txt").find("cannot read the key script"), std::string::npos)
+        << read_file(dir_ + "/stderr.txt");
+  }
 }
 
 }  // namespace

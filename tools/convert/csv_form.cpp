@@ -118,10 +118,7 @@ bool parse_csv(const std::string& text, const std::string& name, Signal* signal,
 
 bool read_csv(const std::string& path, Signal* signal, std::string* error) {
   std::string text;
-  if (!read_whole_file(path, &text)) {
-    *error = "cannot open " + path;
-    return false;
-  }
+  if (!read_whole_file(path, &text, error)) return false;
   return parse_csv(text, path, signal, error);
 }
 

@@ -1,16 +1,18 @@
 // The .ffd forms through the workbench's own signal-file reader and writer, and
 // the helpers every form shares: the extension test, whole-file reading and
 // writing, and the description between code page 437 and UTF-8.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/session.h"
 #include "files/signal_file.h"
 #include "pc/codepage.h"
+#include "pc/file_read.h"
 #include "signal_forms.h"
 
 FileForm form_of_path(const std::string& path) {
@@ -27,11 +29,16 @@ FileForm form_of_path(const std::string& path) {
   return FileForm::unknown;
 }
 
-bool read_whole_file(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  *bytes = std::string(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+bool read_whole_file(const std::string& path, std::string* bytes, std::string* error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = "cannot open " + path;
+    return false;
+  }
+  const bool read_all = pc::read_to_end(fd, bytes);
+  if (!read_all && error) *error = "cannot read " + path + ": " + std::strerror(errno);
+  close(fd);
+  return read_all;
 }
 
 bool write_whole_file(const std::string& path, const std::string& bytes) {
@@ -68,6 +75,11 @@ std::string description_from_utf8(const std::string& utf8) {
 bool read_ffd(const std::string& path, Signal* signal, std::string* error) {
   // The reader fills a memory; the tool lends it arrays of a memory's size.
   static double re[kMaxPoints], im[kMaxPoints];
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    *error = "cannot read " + path + ": " + std::strerror(EISDIR);
+    return false;
+  }
   MemoryDescriptor descriptor{};
   std::memset(re, 0, sizeof re);
   std::memset(im, 0, sizeof im);

@@ -152,10 +152,7 @@ bool parse_npy(const std::string& bytes, const std::string& name, Signal* signal
 
 bool read_npy(const std::string& path, Signal* signal, std::string* error) {
   std::string bytes;
-  if (!read_whole_file(path, &bytes)) {
-    *error = "cannot open " + path;
-    return false;
-  }
+  if (!read_whole_file(path, &bytes, error)) return false;
   return parse_npy(bytes, path, signal, error);
 }
 

@@ -48,8 +48,10 @@ bool write_csv(const std::string& path, const Signal& signal, std::string* error
 bool write_wav(const std::string& path, const Signal& signal, const WavOptions& options, std::string* error);
 bool write_npy(const std::string& path, const Signal& signal, std::string* error);
 
-// Reads a whole file, or writes bytes through a temporary file renamed over `path`.
-bool read_whole_file(const std::string& path, std::string* bytes);
+// Reads a whole file ("cannot open PATH" or "cannot read PATH: reason" in
+// `error` when it fails: a directory is no file to read), or writes bytes
+// through a temporary file renamed over `path`.
+bool read_whole_file(const std::string& path, std::string* bytes, std::string* error = nullptr);
 bool write_whole_file(const std::string& path, const std::string& bytes);
 
 // Description text between code page 437 (the memory) and UTF-8 (CSV headers).

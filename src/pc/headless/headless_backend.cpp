@@ -2,17 +2,18 @@
 // names the file, otherwise standard input), the screen stays in memory and is
 // dumped on <dump> and at the end (a PNG picture of it on <png FILE>), and the clock is virtual: it starts at the
 // real time or at CORVANE_TIME and advances only when the program waits.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pc/backend.h"
+#include "pc/file_read.h"
 #include "pc/headless/key_script.h"
 #include "pc/png_file.h"
 #include "pc/screen_picture.h"
@@ -145,17 +146,15 @@ class HeadlessBackend final : public Backend {
   Screen last_screen_{};
 };
 
+// The key script: the file CORVANE_KEYS names, or standard input. One that
+// cannot be read (a directory, a failing read) ends the run with status 2.
 std::string read_script_source() {
   const char* path = std::getenv("CORVANE_KEYS");
-  if (path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "corvane: cannot read the key script '%s'\n", path);
-      std::exit(2);
-    }
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return std::string(std::istreambuf_iterator<char>(std::cin), {});
+  std::string text;
+  if (path ? read_whole_file(path, &text) : read_to_end(STDIN_FILENO, &text)) return text;
+  const std::string source = path ? "'" + std::string(path) + "'" : std::string("from standard input");
+  std::fprintf(stderr, "corvane: cannot read the key script %s: %s\n", source.c_str(), std::strerror(errno));
+  std::exit(2);
 }
 
 }  // namespace
