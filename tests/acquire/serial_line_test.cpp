@@ -188,6 +188,20 @@ TEST_F(SerialLineTest, OpenSaysWhyADeviceCannotBeOpened) {
   EXPECT_EQ(pc::serial_open(pc::serial_device_path(), 1200, 'N', 8, 1), -1);
   EXPECT_EQ(errno, EBUSY);
   pc::serial_close(first);
+  // Made exclusive by a program that takes no lock (a modem manager): busy
+  // too, even for root, whom the exclusive mode alone lets through; and the
+  // other program's exclusive mode is left as it was.
+  const int holder = open(pc::serial_device_path(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+  errno = 0;
+  EXPECT_EQ(pc::serial_open(pc::serial_device_path(), 1200, 'N', 8, 1), -1);
+  EXPECT_EQ(errno, EBUSY);
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  ioctl(holder, TIOCNXCL);
+  close(holder);
   // Not allowed: a user outside the device's group (a terminal's group may
   // only write to it).
   if (geteuid() == 0) {
