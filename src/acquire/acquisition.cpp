@@ -236,8 +236,7 @@ void acquisition_setup() {
       "11            Memory  8",
   };
   for (int row = 1; row <= 13; ++row) w_putsat(w, 1, row, kText[row - 1]);
-  listed_ports = pc::serial_ports_present();
-  if (listed_ports.size() > kListedPorts) listed_ports.resize(kListedPorts);
+  listed_ports = ports_to_list(pc::serial_ports_present(), kListedPorts);
   show_ports(w);
 
   // The port comes first, on the top row: the form still starts on the window
