@@ -282,7 +282,8 @@ int main(int argc, char** argv) {
     struct stat st {};
     if (::lstat(options.link.c_str(), &st) == 0) {
       if (!S_ISLNK(st.st_mode)) {
-        std::fprintf(stderr, "corvane-pm97: %s exists and is not a link: not replaced\n", options.link.c_str());
+        std::fprintf(stderr, "corvane-pm97: %s exists and is not a link: not replaced\n",
+                     options.link.c_str());
         return 1;
       }
       ::unlink(options.link.c_str());
@@ -305,7 +306,8 @@ int main(int argc, char** argv) {
   if (!options.link.empty()) {
     char target[4096];
     const ssize_t n = ::readlink(options.link.c_str(), target, sizeof target);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)) == line.device_name()) ::unlink(options.link.c_str());
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == line.device_name())
+      ::unlink(options.link.c_str());
   }
   return 0;
 }

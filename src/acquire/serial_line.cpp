@@ -226,7 +226,9 @@ uint16_t line_wait_quiet(int32_t ticks, int expected_chars, int grace_ms, LineAn
   using Clock = std::chrono::steady_clock;
   // The quiet time does not count: a line that never goes quiet never ends it.
   const int grace = grace_ms > 0 ? grace_ms : 0;
-  const auto after_ms = [](double ms) { return std::chrono::microseconds(static_cast<int64_t>(ms * 1000.0)); };
+  const auto after_ms = [](double ms) {
+    return std::chrono::microseconds(static_cast<int64_t>(ms * 1000.0));
+  };
   Clock::time_point deadline =
       Clock::now() + after_ms(characters_ms(expected_chars > 0 ? expected_chars : 0) + grace);
   bool length_known = false;
@@ -239,12 +241,14 @@ uint16_t line_wait_quiet(int32_t ticks, int expected_chars, int grace_ms, LineAn
       line.received = false;
       since = pc::ticks();
       // Once the answer tells its length, what is left of it is all to come.
+      // An answer that has not told it within the expected characters never will.
       if (answer_length && !length_known) {
         const std::vector<uint8_t> unread = unread_characters();
+        const int come = static_cast<int>(unread.size());
         const int length = answer_length(unread.data(), unread.size());
+        length_known = length >= 0 || come >= expected_chars;
         if (length >= 0) {
-          length_known = true;
-          const int left = length > static_cast<int>(unread.size()) ? length - static_cast<int>(unread.size()) : 0;
+          const int left = length > come ? length - come : 0;
           deadline = std::min(deadline, Clock::now() + after_ms(characters_ms(left) + grace));
         }
       }
@@ -288,7 +292,8 @@ bool line_is_open() { return line.open; }
 int pm97_command(const char* command, int32_t ticks, int expected_chars, LineAnswerLength answer_length) {
   line_send_string(command);
   // The command itself takes its time on the line before the answer can come.
-  line_wait_quiet(ticks, static_cast<int>(std::strlen(command)) + expected_chars, kLineGraceMs, answer_length);
+  line_wait_quiet(ticks, static_cast<int>(std::strlen(command)) + expected_chars, kLineGraceMs,
+                  answer_length);
   if (line.wait_end == kLineCancelled) return 33;
   if (line.wait_end == kLineOverrun) return 34;
   if (!(line_status() & kLineDataWaiting)) return 33;
