@@ -6,6 +6,7 @@
 // the same (it reads the line's speed and framing at every command).
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -72,6 +73,15 @@ bool parse_options(int argc, char** argv, Options* o) {
     if (name == "--help" || name == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
+    }
+    static const char* const kKnown[] = {"--signal", "--fault",  "--fault-on",  "--link", "--log",
+                                         "--offset", "--scale",  "--interval", "--cycles", "--amplitude",
+                                         "--seed"};
+    bool known = false;
+    for (const char* k : kKnown) known = known || name == k;
+    if (!known) {
+      std::fprintf(stderr, "corvane-pm97: unknown option %s (see --help)\n", name.c_str());
+      return false;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "corvane-pm97: %s needs a value (see --help)\n", name.c_str());
@@ -268,7 +278,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!options.link.empty()) {
-    ::unlink(options.link.c_str());
+    // Only a link (left by an earlier run) gives way: never a file or a directory.
+    struct stat st {};
+    if (::lstat(options.link.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) {
+        std::fprintf(stderr, "corvane-pm97: %s exists and is not a link: not replaced\n",
+                     options.link.c_str());
+        return 1;
+      }
+      ::unlink(options.link.c_str());
+    }
     if (::symlink(line.device_name().c_str(), options.link.c_str()) != 0) {
       std::fprintf(stderr, "corvane-pm97: cannot make %s: %s\n", options.link.c_str(), std::strerror(errno));
       return 1;
@@ -283,6 +302,12 @@ int main(int argc, char** argv) {
   std::printf("%s\n", line.device_name().c_str());
   std::fflush(stdout);
   Simulator(options, line).run();
-  if (!options.link.empty()) ::unlink(options.link.c_str());
+  // The link goes only while it still leads to this device.
+  if (!options.link.empty()) {
+    char target[4096];
+    const ssize_t n = ::readlink(options.link.c_str(), target, sizeof target);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == line.device_name())
+      ::unlink(options.link.c_str());
+  }
   return 0;
 }

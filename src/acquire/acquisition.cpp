@@ -110,7 +110,7 @@ int exchange(std::vector<uint8_t>& buffer, int32_t ticks) {
   // answer is the acknowledge and at most what the buffer takes.
   std::snprintf(command, sizeof command, "QW%3d\r", params.signal_source + 100);
   typed_keys = TypedKeys::kDropped;
-  error = pm97_command(command, ticks, 1 + static_cast<int>(buffer.size()));
+  error = pm97_command(command, ticks, 1 + static_cast<int>(buffer.size()), pm97_answer_length);
   // Keys typed up to the very end of the wait go too; an Esc among them still counts.
   if (error == 0 && user_stops_wait()) error = 33;
   typed_keys = TypedKeys::kKept;
@@ -177,8 +177,9 @@ void acquire_waveform() {
   // A line that kept sending has had its grace already: the closing wait
   // lasts no longer than its quiet time and the acknowledge.
   const bool overrun = line_wait_end() == kLineOverrun;
+  const int quiet_ms = ticks > 0 ? static_cast<int>(ticks * 1000.0 / pc::kTicksPerSecond) : 0;
   line_send_string("PC1200,n,8,1\r");
-  line_wait_quiet(ticks, 14, overrun ? 0 : kLineGraceMs);
+  line_wait_quiet(ticks, 14, overrun ? quiet_ms : kLineGraceMs);
   line_set_interrupt(nullptr);
   line_close();
 
@@ -237,8 +238,7 @@ void acquisition_setup() {
       "11            Memory  8",
   };
   for (int row = 1; row <= 13; ++row) w_putsat(w, 1, row, kText[row - 1]);
-  listed_ports = pc::serial_ports_present();
-  if (listed_ports.size() > kListedPorts) listed_ports.resize(kListedPorts);
+  listed_ports = ports_to_list(pc::serial_ports_present(), kListedPorts);
   show_ports(w);
 
   // The port comes first, on the top row: the form still starts on the window

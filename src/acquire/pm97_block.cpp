@@ -1,6 +1,7 @@
 // Parsing of the PM97 waveform block: the header split at its first nine
 // commas, the fields as decimal numbers, the checksum over the 512 samples,
-// and the scaling of the samples into a signal memory.
+// the scaling of the samples into a signal memory, and the length of the
+// answer that brings the block.
 #include "acquire/pm97_block.h"
 
 #include <cstdlib>
@@ -66,4 +67,13 @@ void store_block(const Pm97Block& block, SignalMemory m) {
   set_description(m.descriptor, block.description);
   m.descriptor.nb_points = kBlockSamples;
   m.descriptor.domain = 'T';
+}
+
+int pm97_answer_length(const uint8_t* received, size_t count) {
+  int commas = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (received[i] == ',' && ++commas == kBlockHeaderFields)
+      return static_cast<int>(i + 1) + kBlockSamples + 1;
+  }
+  return -1;
 }

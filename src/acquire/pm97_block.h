@@ -31,3 +31,7 @@ BlockResult parse_pm97_block(const uint8_t* data, size_t size, Pm97Block* block)
 // Stores a parsed block in a memory: re[k] = (sample k - 128) x scale - offset,
 // im[k] = 0, the description, 512 points, domain 'T'.
 void store_block(const Pm97Block& block, SignalMemory m);
+// The length in characters of the answer to the waveform query (the
+// acknowledge, the header to its ninth comma, the samples and the checksum)
+// from what has come of it, once that holds the ninth comma; -1 before.
+int pm97_answer_length(const uint8_t* received, size_t count);

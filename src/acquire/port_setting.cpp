@@ -1,9 +1,12 @@
 // The kept serial port choice ("zqport.txt", one line, replaced whole through
-// a temporary file) and the Port field's entries and list names.
+// a temporary file) and the Port field's entries, list and list names.
 #include "acquire/port_setting.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <system_error>
 
 #include "pc/serial.h"
 
@@ -63,6 +66,28 @@ bool port_from_entry(const std::string& entry, const std::vector<std::string>& l
   else
     *path = text;
   return true;
+}
+
+std::vector<std::string> ports_to_list(const std::vector<std::string>& present, size_t rows) {
+  if (present.size() <= rows) return present;
+  // The devices that stable names lead to.
+  std::set<std::string> named;
+  std::error_code error;
+  for (const std::string& path : present) {
+    if (path.find("/serial/") == std::string::npos) continue;
+    const std::filesystem::path device = std::filesystem::canonical(path, error);
+    if (!error) named.insert(device.string());
+  }
+  std::vector<std::string> listed;
+  for (const std::string& path : present) {
+    if (listed.size() == rows) break;
+    if (path.find("/serial/") == std::string::npos) {
+      const std::filesystem::path device = std::filesystem::canonical(path, error);
+      if (!error && named.count(device.string())) continue;
+    }
+    listed.push_back(path);
+  }
+  return listed;
 }
 
 std::string listed_port_name(const std::string& path, size_t width) {

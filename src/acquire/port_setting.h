@@ -23,6 +23,10 @@ bool save_port_setting();
 // lists no port.
 bool port_from_entry(const std::string& entry, const std::vector<std::string>& listed,
                      std::string* path);
+// The ports the form lists in `rows` rows, from those present: all of them
+// when they fit; otherwise a port that also has a stable name (serial/by-id)
+// is listed by that name alone, and what still does not fit is left out.
+std::vector<std::string> ports_to_list(const std::vector<std::string>& present, size_t rows);
 // A port as the form lists it: its file name ("ttyUSB0"), or for the stable
 // names what follows "serial/" ("by-id/usb-..."), cut to `width` characters
 // with '~' as the last one when longer.

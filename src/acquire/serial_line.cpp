@@ -78,6 +78,18 @@ double characters_ms(int count) {
   return count * bits * 1000.0 / line_speed(line.baud_rate);
 }
 
+// What has arrived and is not read yet: the ring from tail on, then the backlog.
+std::vector<uint8_t> unread_characters() {
+  std::vector<uint8_t> unread;
+  for (uint16_t i = line.tail; i != line.head;) {
+    i = (i + 1) & line.mask;
+    unread.push_back(line.ring[i]);
+  }
+  unread.insert(unread.end(), line.backlog.begin() + static_cast<std::ptrdiff_t>(line.backlog_start),
+                line.backlog.end());
+  return unread;
+}
+
 uint32_t elapsed_ticks(uint32_t since, uint32_t now) {
   return (now + pc::kTicksPerDay - since) % pc::kTicksPerDay;
 }
@@ -210,13 +222,16 @@ uint8_t line_flush() {
   return pc::serial_modem_status(line.host_port);
 }
 
-uint16_t line_wait_quiet(int32_t ticks, int expected_chars, int grace_ms) {
+uint16_t line_wait_quiet(int32_t ticks, int expected_chars, int grace_ms, LineAnswerLength answer_length) {
   using Clock = std::chrono::steady_clock;
-  const double allowed_ms = (ticks > 0 ? ticks * kTickMs : 0.0) +
-                            characters_ms(expected_chars > 0 ? expected_chars : 0) +
-                            (grace_ms > 0 ? grace_ms : 0);
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::microseconds(static_cast<int64_t>(allowed_ms * 1000.0));
+  // The quiet time does not count: a line that never goes quiet never ends it.
+  const int grace = grace_ms > 0 ? grace_ms : 0;
+  const auto after_ms = [](double ms) {
+    return std::chrono::microseconds(static_cast<int64_t>(ms * 1000.0));
+  };
+  Clock::time_point deadline =
+      Clock::now() + after_ms(characters_ms(expected_chars > 0 ? expected_chars : 0) + grace);
+  bool length_known = false;
   line.wait_end = kLineQuiet;
   line.received = false;
   uint32_t since = pc::ticks();
@@ -225,6 +240,18 @@ uint16_t line_wait_quiet(int32_t ticks, int expected_chars, int grace_ms) {
     if (line.received) {
       line.received = false;
       since = pc::ticks();
+      // Once the answer tells its length, what is left of it is all to come.
+      // An answer that has not told it within the expected characters never will.
+      if (answer_length && !length_known) {
+        const std::vector<uint8_t> unread = unread_characters();
+        const int come = static_cast<int>(unread.size());
+        const int length = answer_length(unread.data(), unread.size());
+        length_known = length >= 0 || come >= expected_chars;
+        if (length >= 0) {
+          const int left = length > come ? length - come : 0;
+          deadline = std::min(deadline, Clock::now() + after_ms(characters_ms(left) + grace));
+        }
+      }
     }
     if (ticks <= 0 || elapsed_ticks(since, pc::ticks()) >= static_cast<uint32_t>(ticks)) break;
     if (line.interrupt && line.interrupt()) {
@@ -262,10 +289,11 @@ void line_close() {
 
 bool line_is_open() { return line.open; }
 
-int pm97_command(const char* command, int32_t ticks, int expected_chars) {
+int pm97_command(const char* command, int32_t ticks, int expected_chars, LineAnswerLength answer_length) {
   line_send_string(command);
   // The command itself takes its time on the line before the answer can come.
-  line_wait_quiet(ticks, static_cast<int>(std::strlen(command)) + expected_chars);
+  line_wait_quiet(ticks, static_cast<int>(std::strlen(command)) + expected_chars, kLineGraceMs,
+                  answer_length);
   if (line.wait_end == kLineCancelled) return 33;
   if (line.wait_end == kLineOverrun) return 34;
   if (!(line_status() & kLineDataWaiting)) return 33;

@@ -5,6 +5,7 @@
 // the PM97 (a command, the quiet time, the acknowledge '0').
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Status word bits: high byte the line status AND 7Eh, with 0100h set when the
@@ -55,11 +56,18 @@ uint8_t line_flush();
 // arrived (or since the call, when none arrives); the status word. Two things
 // end it sooner, as line_wait_end() tells afterwards: the interrupt check
 // asking to stop, and a line that keeps sending past the time the expected
-// answer of `expected_chars` characters takes at the line speed, plus the
-// quiet ticks, plus `grace_ms` of real time (headless too).
+// answer of `expected_chars` characters takes at the line speed, plus
+// `grace_ms` of real time (headless too), whatever the quiet time. When
+// `answer_length` is given and tells the answer's length from what has come
+// of it (unread in the ring), the rest of the answer is expected no longer
+// than that length takes.
 enum LineWaitEnd : int { kLineQuiet = 0, kLineCancelled = 1, kLineOverrun = 2 };
 constexpr int kLineGraceMs = 5000;
-uint16_t line_wait_quiet(int32_t ticks, int expected_chars = 1, int grace_ms = kLineGraceMs);
+// The length in characters of an answer from its first `count` characters;
+// -1 while they do not tell it.
+using LineAnswerLength = int (*)(const uint8_t* received, size_t count);
+uint16_t line_wait_quiet(int32_t ticks, int expected_chars = 1, int grace_ms = kLineGraceMs,
+                         LineAnswerLength answer_length = nullptr);
 LineWaitEnd line_wait_end();
 // Called again and again while a wait on the line runs; true ends the wait
 // (the user asked to stop). None by default.
@@ -78,5 +86,6 @@ void line_poll();
 // ticks, then reads the acknowledge. 0 when it is '0'; 33 when nothing
 // arrived or the wait was interrupted; 34 when the first character is anything
 // else or the line kept sending past the expected answer (`expected_chars`
-// characters) and its grace (the error numbers).
-int pm97_command(const char* command, int32_t ticks, int expected_chars = 1);
+// characters, or what `answer_length` tells) and its grace (the error numbers).
+int pm97_command(const char* command, int32_t ticks, int expected_chars = 1,
+                 LineAnswerLength answer_length = nullptr);

@@ -94,6 +94,15 @@ int serial_open(const char* path, int speed, char parity, int data_bits, int sto
     errno = error;
     return -1;
   }
+  // Another program that made the port exclusive without a lock (a modem
+  // manager) still holds it: root's open got through, but the port is busy.
+  int exclusive = 0;
+  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+    flock(fd, LOCK_UN);
+    ::close(fd);
+    errno = EBUSY;
+    return -1;
+  }
   if (ioctl(fd, TIOCEXCL) != 0 || configure(fd, speed, parity, data_bits, stop_bits) != 0) {
     const int saved = errno;
     ioctl(fd, TIOCNXCL);

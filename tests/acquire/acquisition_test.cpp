@@ -348,6 +348,36 @@ TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByIt
   expect_settings_unchanged();
 }
 
+TEST_F(AcquisitionTest, APortWithAStableNameIsListedByItAloneWhenTheListIsFull) {
+  // Six kernel names, each a device of its own, and stable names for two of
+  // them: eight entries for six rows.
+  namespace fs = std::filesystem;
+  const fs::path dev = fs::current_path() / "dev";
+  fs::create_directories(dev / "serial" / "by-id");
+  const char* const devices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev/random", "/dev/urandom",
+                                 pc::serial_device_path()};
+  for (int i = 0; i < 6; ++i) fs::create_symlink(devices[i], dev / ("ttyUSB" + std::to_string(i)));
+  fs::create_symlink("../../ttyUSB4", dev / "serial/by-id/usb-A-if00");
+  fs::create_symlink("../../ttyUSB1", dev / "serial/by-id/usb-B-if00");
+  unsetenv("CORVANE_SERIAL");
+
+  // 5 is the first stable name.
+  begin("<dump><Up><Up><Up>5<Enter><Esc>");
+  pc::set_serial_device_directory(dev.c_str());
+  acquisition_setup();
+  ASSERT_GE(dumps.size(), 1u);
+  const std::vector<std::string> rows = dump_rows(0);
+  ASSERT_GE(rows.size(), 18u);
+  const char* const listed[] = {"1 ttyUSB0", "2 ttyUSB2", "3 ttyUSB3", "4 ttyUSB5", "5 by-id/usb-A-if00",
+                                "6 by-id/usb-B-if00"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string& row = rows[12 + i];
+    const std::string right = row.substr(row.find("\u2502") + 3);
+    EXPECT_EQ(right.substr(28, std::string(listed[i]).size() + 1), std::string(listed[i]) + " ") << row;
+  }
+  EXPECT_EQ(std::string(pc::chosen_serial_device()), (dev / "serial/by-id/usb-A-if00").string());
+}
+
 TEST_F(AcquisitionTest, PortChoiceIsKeptAcrossRunsAndCorvaneSerialIsNoChoice) {
   write_file(kPortFileName, "/dev/ttyUSB5\n");
   begin("<dump><Enter><Enter>");

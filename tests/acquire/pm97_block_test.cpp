@@ -1,6 +1,7 @@
 // The waveform block written by hand: a good block (its header fields, the
 // samples scaled, commas among the samples), a checksum off by one, short
-// blocks and a header with too few commas.
+// blocks and a header with too few commas; the length of the answer to the
+// waveform query once its header has come.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,25 @@ TEST(Pm97Block, BadChecksumShortBlocksAndWrongHeadersAreRefused) {
               c.result)
         << c.what;
   }
+}
+
+TEST(Pm97Block, AnswerLengthIsKnownOnceTheHeaderHasCome) {
+  // The acknowledge, the header to its ninth comma, 512 samples and the checksum.
+  const std::string full = "0" + kHeader + samples_with_commas() + "s";
+  const struct {
+    std::string received;
+    int length;
+  } cases[] = {{"", -1},
+               {"0", -1},
+               {"0" + kHeader.substr(0, kHeader.size() - 1), -1},  // eight commas so far
+               {"0" + kHeader, static_cast<int>(1 + kHeader.size() + 513)},
+               // Commas among the samples, and what follows the block, change nothing.
+               {full + ",,,,", static_cast<int>(full.size())},
+               {"0,,,,,,,,,", 1 + 9 + 513}};
+  for (const auto& c : cases)
+    EXPECT_EQ(pm97_answer_length(reinterpret_cast<const uint8_t*>(c.received.data()), c.received.size()),
+              c.length)
+        << c.received.substr(0, 20);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "acquire/pm97_block.h"
 #include "acquire/serial_line.h"
 #include "fake_pm97.h"
 #include "pc/serial.h"
@@ -188,6 +189,20 @@ TEST_F(SerialLineTest, OpenSaysWhyADeviceCannotBeOpened) {
   EXPECT_EQ(pc::serial_open(pc::serial_device_path(), 1200, 'N', 8, 1), -1);
   EXPECT_EQ(errno, EBUSY);
   pc::serial_close(first);
+  // Made exclusive by a program that takes no lock (a modem manager): busy
+  // too, even for root, whom the exclusive mode alone lets through; and the
+  // other program's exclusive mode is left as it was.
+  const int holder = open(pc::serial_device_path(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+  errno = 0;
+  EXPECT_EQ(pc::serial_open(pc::serial_device_path(), 1200, 'N', 8, 1), -1);
+  EXPECT_EQ(errno, EBUSY);
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(holder, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  ioctl(holder, TIOCNXCL);
+  close(holder);
   // Not allowed: a user outside the device's group (a terminal's group may
   // only write to it).
   if (geteuid() == 0) {
@@ -314,6 +329,41 @@ TEST_F(SerialLineTest, WaitEndsWhenAskedToStopAndWhenTheLineKeepsSending) {
   sending = false;
   stream.join();
   EXPECT_TRUE(still_sending);
+  // However long the quiet time, a line that never goes quiet holds the wait
+  // no longer than the expected answer and the grace; and an answer that says
+  // its length (the waveform block's header) is expected no longer than that.
+  const struct {
+    const char* what;
+    int baud;
+    std::string start;
+    LineAnswerLength length;
+  } streams[] = {{"a long quiet time", 19200, "", nullptr},
+                 // 1200 baud: the 1025 characters the wait expects at first would
+                 // take 8.5 s; the answer's 1 + 11 + 513 take 4.4 s and have come.
+                 {"a block's header", 1200, "0xx,,,,,,,,," + std::string(600, 'z'), pm97_answer_length}};
+  for (const auto& c : streams) {
+    SCOPED_TRACE(c.what);
+    line_set(c.baud, 'N', 8, 1);
+    fake.send(c.start);
+    std::atomic<bool> more{true};
+    std::thread noise([&] {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (more && std::chrono::steady_clock::now() < end) {
+        fake.send("xxxxxxxx");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    line_wait_quiet(36, 1025, 200, c.length);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    more = false;
+    noise.join();
+    EXPECT_EQ(line_wait_end(), kLineOverrun);
+    // Two seconds of quiet time, or 8.5 s of expected answer, are not waited.
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    line_flush();
+  }
+  line_set(19200, 'N', 8, 1);
   // A burst of a second after the acknowledge is waited out to its end, as
   // the quiet time says: the grace is for a line that does not stop.
   line_flush();

@@ -183,10 +183,13 @@ TEST_F(InstrumentRun, PortChosenInTheFormIsKeptAcrossRunsAndTheSettingsFileKeeps
 }
 
 TEST_F(InstrumentRun, ADeviceThatCannotBeOpenedIsError8WithTheDeviceAndTheReason) {
-  ProgramRun run = run_program(dir_, "-l", "RA<dump>A QY", "CORVANE_SERIAL=/nonexistent/ttyUSB0");
+  ProgramRun run = run_program(dir_, "-l", "RA<dump>H<dump>QA QY", "CORVANE_SERIAL=/nonexistent/ttyUSB0");
   EXPECT_EQ(run.status, 0);
   const auto screens = run.screens();
-  ASSERT_GE(screens.size(), 1u);
+  ASSERT_GE(screens.size(), 2u);
+  // Its help names the port in use.
+  EXPECT_TRUE(shows(screens[1], "ERROR 8"));
+  EXPECT_TRUE(shows(screens[1], "The port in use: /nonexistent/ttyUSB0")) << run.output;
   const std::vector<std::string>& s = screens[0];
   ASSERT_GE(s.size(), 25u);
   EXPECT_EQ(s[21].substr(0, 14), "\u2502 Code : #8 ") << run.output;
