@@ -213,6 +213,14 @@ void SymbolRaster::render_row(const Screen& s, const GraphLayout& layout, int ro
       // blank's foreground means nothing.
       if (cell.ch == U'\u2800' || cell.foreground == cell.background) cell.ch = U' ';
       if (cell.ch == U' ') cell.foreground = rgb[1];
+      // chafa's sextants lack U+1FB3B (every dot but the upper left) and give a
+      // full block for it, which would light the blank dot.
+      if (set_ == SymbolSet::kSextants && cell.ch == U'\u2588' && dots[size_t(c * across_)] == 0) {
+        bool rest_lit = dots[size_t(c * across_ + 1)] != 0;
+        for (int j = 1; j < down_; ++j)
+          for (int i = 0; i < across_; ++i) rest_lit = rest_lit && dots[size_t(j) * size_t(width) + size_t(c * across_ + i)] != 0;
+        if (rest_lit) cell.ch = U'\U0001FB3B';
+      }
     }
   }
   last_dots_[size_t(row)] = std::move(dots);
