@@ -538,4 +538,72 @@ TEST(TerminalGraphics, ImagesCarryTheRastersPixelsAndTheTextsStayCells) {
   }
 }
 
+// A terminal whose cells are not the raster's (640 x 350 in 8 x 14 cells) gets
+// images of its own cell size, each pixel one of the lit colours of the raster
+// pixels it covers or the background: nothing blended from two.
+TEST(TerminalGraphics, ImagesAtTheTerminalsCellSizeKeepTheRastersColours) {
+  struct Case {
+    GraphicsKind kind;
+    int cell_width, cell_height;  // 0: the terminal does not say
+    int columns, lines;
+  };
+  const Case cases[] = {{GraphicsKind::kKitty, 8, 16, 80, 25}, {GraphicsKind::kKitty, 10, 21, 100, 40},
+                        {GraphicsKind::kKitty, 0, 0, 80, 25},  {GraphicsKind::kSixel, 9, 19, 80, 26},
+                        {GraphicsKind::kSixel, 0, 0, 80, 26}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " in cells of " << c.cell_width << "x" << c.cell_height);
+    const pc::Screen s = draw_graph(16, 25);
+    GraphicsChoice choice;
+    choice.kind = c.kind;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    if (c.cell_width) presenter.set_cell_pixels(c.cell_width, c.cell_height);
+    TerminalScreen terminal(c.columns, c.lines);
+    render(presenter, s, c.columns, c.lines, &terminal);
+    const pc::terminal::GraphLayout& l = presenter.layout();
+    ASSERT_FALSE(terminal.images().empty());
+    const int image_width = terminal.images().front().width;
+    if (c.cell_width) {
+      EXPECT_EQ(image_width, l.columns * c.cell_width);
+    }
+    long lit = 0;
+    for (const TerminalImage& image : terminal.images()) {
+      ASSERT_EQ(image.width, image_width);
+      if (c.cell_height) {
+        ASSERT_EQ(image.height % c.cell_height, 0);
+      }
+      // The raster rows of the image's cells, spread over its height.
+      const int cell_rows = c.cell_height ? image.height / c.cell_height : image.height / 14;
+      int x0, top, x1, y1, bottom;
+      l.cell_pixels(image.row, 0, &x0, &top, &x1, &y1);
+      l.cell_pixels(image.row + cell_rows - 1, 0, &x0, &y1, &x1, &bottom);
+      for (int y = 0; y < image.height; ++y) {
+        const int sy0 = top + y * (bottom - top) / image.height;
+        const int sy1 = std::max(sy0 + 1, top + (y + 1) * (bottom - top) / image.height);
+        for (int x = 0; x < image.width; ++x) {
+          const int sx0 = x * s.pixel_width / image.width;
+          const int sx1 = std::max(sx0 + 1, (x + 1) * s.pixel_width / image.width);
+          std::set<uint32_t> box;
+          for (int sy = sy0; sy < std::min(sy1, s.pixel_height); ++sy)
+            for (int sx = sx0; sx < sx1; ++sx)
+              if (s.pixels[sy * s.pixel_width + sx]) box.insert(rgb(s.pixels[sy * s.pixel_width + sx]));
+          if (box.empty()) box.insert(rgb(0));
+          else ++lit;
+          const uint32_t got = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+          bool found = false;
+          for (uint32_t want : box) {
+            bool close = true;
+            for (int shift : {0, 8, 16})  // sixels come in the 240 fixed colours
+              close = close && std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)) <= 20;
+            found = found || close;
+          }
+          ASSERT_TRUE(found) << std::hex << got << std::dec << " at " << x << "," << y << " of the image at row "
+                             << image.row;
+        }
+      }
+    }
+    EXPECT_GT(lit, 1000);
+  }
+}
+
 }  // namespace
