@@ -187,9 +187,9 @@ std::vector<bool> ImageRaster::update(const Screen& s, const GraphLayout& layout
     GString* image = chafa_canvas_print(canvas, info);
     char move[64];
     if (kind_ == GraphicsKind::kKitty) {
-      // The band's old image goes first.
+      // The band's old image goes first, its data too.
       for (int r = first; r < end; ++r) {
-        std::snprintf(move, sizeof move, "\x1B_Ga=d,d=y,y=%d\x1B\\", r + 1);
+        std::snprintf(move, sizeof move, "\x1B_Ga=d,d=Y,y=%d\x1B\\", r + 1);
         *out += move;
       }
     }
