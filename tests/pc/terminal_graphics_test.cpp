@@ -284,7 +284,8 @@ TEST(TerminalGraphics, SymbolCellsShowEveryLitDotInItsPaletteColourAndBlanksBlan
 }
 
 // Each cell of a 16 x 16 screen holds one pattern of lit dots (cell n the
-// pattern n): every pattern a set can show comes back as its own symbol.
+// pattern n): every pattern a set can show comes back as its own symbol, in
+// the colour set and in colours the set-up can make (light red on magenta).
 TEST(TerminalGraphics, EveryPatternOfDotsHasItsSymbol) {
   constexpr int kCells = 16, kCellWidth = 8, kCellHeight = 12;  // 12: rows of 2, 3 and 4 dots alike
   std::vector<pc::Cell> text(kCells * kCells, pc::Cell{0, 0});
@@ -296,29 +297,37 @@ TEST(TerminalGraphics, EveryPatternOfDotsHasItsSymbol) {
   s.pixels = pixels.data();
   s.pixel_width = kCells * kCellWidth;
   s.pixel_height = kCells * kCellHeight;
-  s.palette = kPalette;
   s.display_ready = true;
-  for (SymbolSet set : {SymbolSet::kBraille, SymbolSet::kSextants, SymbolSet::kQuadrants, SymbolSet::kHalfBlocks}) {
-    int across = 0, down = 0;
-    pc::terminal::dots_of(set, &across, &down);
-    const int patterns = 1 << (across * down);
-    std::fill(pixels.begin(), pixels.end(), uint8_t(0));
-    for (int n = 0; n < patterns; ++n)
-      for (int y = 0; y < kCellHeight; ++y)
-        for (int x = 0; x < kCellWidth; ++x)
-          if (n >> (y * down / kCellHeight * across + x * across / kCellWidth) & 1)
-            pixels[size_t((n / kCells) * kCellHeight + y) * size_t(s.pixel_width) + size_t((n % kCells) * kCellWidth + x)] = 2;
-    const pc::terminal::GraphLayout layout = pc::terminal::layout_graph(s, kCells, kCells);
-    pc::terminal::SymbolRaster raster(set);
-    std::vector<pc::terminal::SymbolCell> row(kCells);
-    for (int r = 0; r * kCells < patterns; ++r) {
-      raster.render_row(s, layout, r, row.data());
-      for (int c = 0; c < kCells && r * kCells + c < patterns; ++c) {
-        const int n = r * kCells + c;
-        EXPECT_EQ(dots_of_symbol(set, row[size_t(c)].ch), n)
-            << "set " << int(set) << ", pattern " << n << ": U+" << std::hex << uint32_t(row[size_t(c)].ch);
-        if (n) {
-          EXPECT_EQ(row[size_t(c)].foreground, rgb(2)) << "set " << int(set) << ", pattern " << n;
+  uint32_t magenta_background[16];
+  std::copy(std::begin(kPalette), std::end(kPalette), magenta_background);
+  magenta_background[0] = 0x2A003F;
+  magenta_background[2] = 0x15153F;
+  const uint32_t* palettes[] = {kPalette, magenta_background};
+  for (const uint32_t* palette : palettes) {
+    for (SymbolSet set : {SymbolSet::kBraille, SymbolSet::kSextants, SymbolSet::kQuadrants, SymbolSet::kHalfBlocks}) {
+      s.palette = palette;
+      int across = 0, down = 0;
+      pc::terminal::dots_of(set, &across, &down);
+      const int patterns = 1 << (across * down);
+      std::fill(pixels.begin(), pixels.end(), uint8_t(0));
+      for (int n = 0; n < patterns; ++n)
+        for (int y = 0; y < kCellHeight; ++y)
+          for (int x = 0; x < kCellWidth; ++x)
+            if (n >> (y * down / kCellHeight * across + x * across / kCellWidth) & 1)
+              pixels[size_t((n / kCells) * kCellHeight + y) * size_t(s.pixel_width) + size_t((n % kCells) * kCellWidth + x)] = 2;
+      const pc::terminal::GraphLayout layout = pc::terminal::layout_graph(s, kCells, kCells);
+      pc::terminal::SymbolRaster raster(set);
+      std::vector<pc::terminal::SymbolCell> row(kCells);
+      for (int r = 0; r * kCells < patterns; ++r) {
+        raster.render_row(s, layout, r, row.data());
+        for (int c = 0; c < kCells && r * kCells + c < patterns; ++c) {
+          const int n = r * kCells + c;
+          EXPECT_EQ(dots_of_symbol(set, row[size_t(c)].ch), n)
+              << "set " << int(set) << ", pattern " << n << ": U+" << std::hex << uint32_t(row[size_t(c)].ch);
+          if (n) {
+            EXPECT_EQ(row[size_t(c)].foreground, pc::terminal::rgb_of_palette_entry(palette[2]))
+                << "set " << int(set) << ", pattern " << n;
+          }
         }
       }
     }
