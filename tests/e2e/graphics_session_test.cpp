@@ -3,6 +3,7 @@
 // a real terminal (tmux) whose braille cells are compared with the raster of
 // the same graph drawn headless.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -189,6 +190,62 @@ TEST_F(GraphInTmux, MouseReportsMoveThePointerAndTheRightButtonLeaves) {
   tmux("send-keys -t graph -l '\x1B[<2;40;10M\x1B[<2;40;10m'");  // the right button
   pane = wait_for("Select interactive graphic menu :");
   EXPECT_NE(pane.find("Select interactive graphic menu :"), std::string::npos) << pane;
+}
+
+// What the program writes to the pane, raw (tmux passes no kitty image on, so
+// the bytes are read): a kitty graph's images are deleted, and the mouse
+// reports turned off, when the graph is left, at the exit and after a crash.
+TEST_F(GraphInTmux, KittyImagesAndMouseReportsEndWithTheGraphAndTheProgram) {
+  struct Ending {
+    const char* what;
+    bool kill_it;  // else Q, the submenu's space, Q and Y
+  };
+  for (const Ending& ending : {Ending{"the exit question", false}, Ending{"SIGSEGV", true}}) {
+    SCOPED_TRACE(ending.what);
+    tmux("kill-server");
+    const std::string raw = dir_ + "/raw-" + std::string(ending.kill_it ? "crash" : "exit");
+    // The program starts once the pane's output is piped to the file.
+    const std::string go = raw + "-go";
+    const std::string command = "cd " + dir_ + " && while [ ! -e " + go + " ]; do sleep 0.05; done; " +
+                                "exec env CORVANE_DISPLAY=terminal CORVANE_GRAPHICS=kitty " +
+                                std::string(CORVANE_BINARY) + " -l";
+    tmux("new-session -d -s graph -x 80 -y 25 '" + command + "'");
+    tmux("pipe-pane -t graph 'cat > " + raw + "'");
+    write_file(go, "");
+    ASSERT_NE(wait_for("Select main menu :").find("Select main menu :"), std::string::npos);
+    tmux("send-keys -t graph G S Enter Enter Enter Enter Enter Enter E");
+    ASSERT_NE(wait_for("(Q)uit.").find("(Q)uit."), std::string::npos);
+    std::string bytes;
+    auto written = [&](const std::string& what, size_t from) {
+      for (int i = 0; i < 200; ++i) {
+        bytes = read_file(raw);
+        if (bytes.find(what, from) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      return false;
+    };
+    ASSERT_TRUE(written("\x1B[?1006h", 0)) << "mouse reports on";
+    ASSERT_TRUE(written("\x1B_Ga=T", 0)) << "kitty images sent";
+    const size_t shown = bytes.rfind("\x1B_Ga=T");
+    const std::string delete_all = "\x1B_Ga=d,d=A\x1B\\";
+    if (ending.kill_it) {
+      const std::string pid = tmux("display -p -t graph '#{pane_pid}'");
+      ASSERT_EQ(kill(std::stoi(pid), SIGSEGV), 0);
+    } else {
+      tmux("send-keys -t graph Q");
+      ASSERT_TRUE(written("Select Generation submenu", shown));
+      EXPECT_NE(bytes.find(delete_all, shown), std::string::npos) << "images deleted when the graph is left";
+      tmux("send-keys -t graph Space Q Y");
+    }
+    ASSERT_TRUE(written("\x1B[?1049l", shown)) << "the normal screen back";
+    const size_t ended = bytes.rfind("\x1B[?1049l");
+    auto after_the_images = [&](const std::string& what) {
+      const size_t at = bytes.rfind(what, ended);
+      return at != std::string::npos && at > shown;
+    };
+    EXPECT_TRUE(after_the_images("\x1B[?1006l")) << "mouse reports off at the end";
+    EXPECT_TRUE(after_the_images(delete_all)) << "images deleted at the end";
+  }
 }
 
 }  // namespace

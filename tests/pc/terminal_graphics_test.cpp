@@ -19,6 +19,7 @@
 #include "pc/terminal/graph_presenter.h"
 #include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/image_raster.h"
+#include "pc/terminal/symbol_raster.h"
 #include "support/terminal_screen.h"
 
 #ifndef CORVANE_SOURCE_DIR
@@ -282,6 +283,57 @@ TEST(TerminalGraphics, SymbolCellsShowEveryLitDotInItsPaletteColourAndBlanksBlan
   }
 }
 
+// Each cell of a 16 x 16 screen holds one pattern of lit dots (cell n the
+// pattern n): every pattern a set can show comes back as its own symbol, in
+// the colour set and in colours the set-up can make (light red on magenta).
+TEST(TerminalGraphics, EveryPatternOfDotsHasItsSymbol) {
+  constexpr int kCells = 16, kCellWidth = 8, kCellHeight = 12;  // 12: rows of 2, 3 and 4 dots alike
+  std::vector<pc::Cell> text(kCells * kCells, pc::Cell{0, 0});
+  std::vector<uint8_t> pixels(size_t(kCells * kCellWidth) * size_t(kCells * kCellHeight), 0);
+  pc::Screen s{};
+  s.cells = s.text_layer = text.data();
+  s.columns = s.rows = kCells;
+  s.mode = 18;
+  s.pixels = pixels.data();
+  s.pixel_width = kCells * kCellWidth;
+  s.pixel_height = kCells * kCellHeight;
+  s.display_ready = true;
+  uint32_t magenta_background[16];
+  std::copy(std::begin(kPalette), std::end(kPalette), magenta_background);
+  magenta_background[0] = 0x2A003F;
+  magenta_background[2] = 0x15153F;
+  const uint32_t* palettes[] = {kPalette, magenta_background};
+  for (const uint32_t* palette : palettes) {
+    for (SymbolSet set : {SymbolSet::kBraille, SymbolSet::kSextants, SymbolSet::kQuadrants, SymbolSet::kHalfBlocks}) {
+      s.palette = palette;
+      int across = 0, down = 0;
+      pc::terminal::dots_of(set, &across, &down);
+      const int patterns = 1 << (across * down);
+      std::fill(pixels.begin(), pixels.end(), uint8_t(0));
+      for (int n = 0; n < patterns; ++n)
+        for (int y = 0; y < kCellHeight; ++y)
+          for (int x = 0; x < kCellWidth; ++x)
+            if (n >> (y * down / kCellHeight * across + x * across / kCellWidth) & 1)
+              pixels[size_t((n / kCells) * kCellHeight + y) * size_t(s.pixel_width) + size_t((n % kCells) * kCellWidth + x)] = 2;
+      const pc::terminal::GraphLayout layout = pc::terminal::layout_graph(s, kCells, kCells);
+      pc::terminal::SymbolRaster raster(set);
+      std::vector<pc::terminal::SymbolCell> row(kCells);
+      for (int r = 0; r * kCells < patterns; ++r) {
+        raster.render_row(s, layout, r, row.data());
+        for (int c = 0; c < kCells && r * kCells + c < patterns; ++c) {
+          const int n = r * kCells + c;
+          EXPECT_EQ(dots_of_symbol(set, row[size_t(c)].ch), n)
+              << "set " << int(set) << ", pattern " << n << ": U+" << std::hex << uint32_t(row[size_t(c)].ch);
+          if (n) {
+            EXPECT_EQ(row[size_t(c)].foreground, pc::terminal::rgb_of_palette_entry(palette[2]))
+                << "set " << int(set) << ", pattern " << n;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(TerminalGraphics, ColoursFollowTheTerminalsDepth) {
   pc::Screen s = draw_graph(16, 25);
   struct Case {
@@ -492,6 +544,74 @@ TEST(TerminalGraphics, ImagesCarryTheRastersPixelsAndTheTextsStayCells) {
     ASSERT_EQ(terminal.images().size(), before + 1);
     const TerminalImage& band = terminal.images().back();
     EXPECT_TRUE(band.row <= 5 && band.row + band.height / 16 > 5) << band.row;
+  }
+}
+
+// A terminal whose cells are not the raster's (640 x 350 in 8 x 14 cells) gets
+// images of its own cell size, each pixel one of the lit colours of the raster
+// pixels it covers or the background: nothing blended from two.
+TEST(TerminalGraphics, ImagesAtTheTerminalsCellSizeKeepTheRastersColours) {
+  struct Case {
+    GraphicsKind kind;
+    int cell_width, cell_height;  // 0: the terminal does not say
+    int columns, lines;
+  };
+  const Case cases[] = {{GraphicsKind::kKitty, 8, 16, 80, 25}, {GraphicsKind::kKitty, 10, 21, 100, 40},
+                        {GraphicsKind::kKitty, 0, 0, 80, 25},  {GraphicsKind::kSixel, 9, 19, 80, 26},
+                        {GraphicsKind::kSixel, 0, 0, 80, 26}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " in cells of " << c.cell_width << "x" << c.cell_height);
+    const pc::Screen s = draw_graph(16, 25);
+    GraphicsChoice choice;
+    choice.kind = c.kind;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    if (c.cell_width) presenter.set_cell_pixels(c.cell_width, c.cell_height);
+    TerminalScreen terminal(c.columns, c.lines);
+    render(presenter, s, c.columns, c.lines, &terminal);
+    const pc::terminal::GraphLayout& l = presenter.layout();
+    ASSERT_FALSE(terminal.images().empty());
+    const int image_width = terminal.images().front().width;
+    if (c.cell_width) {
+      EXPECT_EQ(image_width, l.columns * c.cell_width);
+    }
+    long lit = 0;
+    for (const TerminalImage& image : terminal.images()) {
+      ASSERT_EQ(image.width, image_width);
+      if (c.cell_height) {
+        ASSERT_EQ(image.height % c.cell_height, 0);
+      }
+      // The raster rows of the image's cells, spread over its height.
+      const int cell_rows = c.cell_height ? image.height / c.cell_height : image.height / 14;
+      int x0, top, x1, y1, bottom;
+      l.cell_pixels(image.row, 0, &x0, &top, &x1, &y1);
+      l.cell_pixels(image.row + cell_rows - 1, 0, &x0, &y1, &x1, &bottom);
+      for (int y = 0; y < image.height; ++y) {
+        const int sy0 = top + y * (bottom - top) / image.height;
+        const int sy1 = std::max(sy0 + 1, top + (y + 1) * (bottom - top) / image.height);
+        for (int x = 0; x < image.width; ++x) {
+          const int sx0 = x * s.pixel_width / image.width;
+          const int sx1 = std::max(sx0 + 1, (x + 1) * s.pixel_width / image.width);
+          std::set<uint32_t> box;
+          for (int sy = sy0; sy < std::min(sy1, s.pixel_height); ++sy)
+            for (int sx = sx0; sx < sx1; ++sx)
+              if (s.pixels[sy * s.pixel_width + sx]) box.insert(rgb(s.pixels[sy * s.pixel_width + sx]));
+          if (box.empty()) box.insert(rgb(0));
+          else ++lit;
+          const uint32_t got = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+          bool found = false;
+          for (uint32_t want : box) {
+            bool close = true;
+            for (int shift : {0, 8, 16})  // sixels come in the 240 fixed colours
+              close = close && std::abs(int(got >> shift & 0xFF) - int(want >> shift & 0xFF)) <= 20;
+            found = found || close;
+          }
+          ASSERT_TRUE(found) << std::hex << got << std::dec << " at " << x << "," << y << " of the image at row "
+                             << image.row;
+        }
+      }
+    }
+    EXPECT_GT(lit, 1000);
   }
 }
 

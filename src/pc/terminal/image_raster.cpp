@@ -64,11 +64,24 @@ void ImageRaster::mark_band_dirty(int row) {
   if (row >= 0 && size_t(row) < dirty_.size()) dirty_[size_t(row)] = true;
 }
 
+// The cell size the images are made for: the terminal's, or when it does not
+// say, the raster's own cells rounded up (the terminal fits the image to them).
+void ImageRaster::cell_size(const GraphLayout& layout, int* width, int* height) const {
+  if (cell_width_ > 0 && cell_height_ > 0) {
+    *width = cell_width_;
+    *height = cell_height_;
+    return;
+  }
+  *width = std::max(1, (layout.pixel_width + layout.columns - 1) / std::max(1, layout.columns));
+  *height = std::max(1, (layout.pixel_height + layout.rows - 1) / std::max(1, layout.rows));
+}
+
 // chafa makes a sixel image a whole number of sixels (6 pixels) high: a band of
 // sixels is as many cell rows as make a multiple of 6 pixels.
-int ImageRaster::rows_per_band(const GraphLayout&) const {
+int ImageRaster::rows_per_band(const GraphLayout& layout) const {
   if (kind_ != GraphicsKind::kSixel) return 1;
-  const int height = cell_height_ > 0 ? cell_height_ : 16;
+  int width = 0, height = 0;
+  cell_size(layout, &width, &height);
   int rows = 1;
   while ((rows * height) % 6 != 0) ++rows;
   return rows;
@@ -84,15 +97,12 @@ std::vector<uint32_t> ImageRaster::band_pixels(const Screen& s, const GraphLayou
   const int src_top = y0;
   layout.cell_pixels(end_row - 1, layout.columns - 1, &x0, &y0, &x1, &y1);
   const int src_bottom = y1, src_width = layout.pixel_width;
-  int cw = cell_width_, ch = cell_height_;
-  if (kind_ != GraphicsKind::kSixel || cw <= 0 || ch <= 0) {
-    // kitty and iTerm2 fit the image to its cells: send the raster's own pixels.
-    *width = src_width;
-    *height = src_bottom - src_top;
-  } else {
-    *width = layout.columns * cw;
-    *height = (end_row - first_row) * ch;
-  }
+  // The image has the pixels of its cells, so that chafa, which would smooth an
+  // image of another size into them, takes it as it is.
+  int cw = 0, ch = 0;
+  cell_size(layout, &cw, &ch);
+  *width = layout.columns * cw;
+  *height = (end_row - first_row) * ch;
   const int w = *width, h = *height, src_height = src_bottom - src_top;
   std::vector<uint32_t> out(size_t(w) * size_t(h), rgb[0]);
   if (!s.pixels || w <= 0 || h <= 0 || src_height <= 0) return out;
@@ -161,7 +171,9 @@ std::vector<bool> ImageRaster::update(const Screen& s, const GraphLayout& layout
     if (!info) info = term_info_for(kind_);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, layout.columns, band);
-    if (cell_width_ > 0 && cell_height_ > 0) chafa_canvas_config_set_cell_geometry(config, cell_width_, cell_height_);
+    int cw = 0, ch = 0;
+    cell_size(layout, &cw, &ch);
+    chafa_canvas_config_set_cell_geometry(config, cw, ch);
     chafa_canvas_config_set_pixel_mode(config, pixel_mode_of(kind_));
     // Sixels in the fixed 240 colours: chafa's own palette for an image is made
     // from a sample of its pixels, which misses lines one pixel wide.
@@ -175,9 +187,9 @@ std::vector<bool> ImageRaster::update(const Screen& s, const GraphLayout& layout
     GString* image = chafa_canvas_print(canvas, info);
     char move[64];
     if (kind_ == GraphicsKind::kKitty) {
-      // The band's old image goes first.
+      // The band's old image goes first, its data too.
       for (int r = first; r < end; ++r) {
-        std::snprintf(move, sizeof move, "\x1B_Ga=d,d=y,y=%d\x1B\\", r + 1);
+        std::snprintf(move, sizeof move, "\x1B_Ga=d,d=Y,y=%d\x1B\\", r + 1);
         *out += move;
       }
     }

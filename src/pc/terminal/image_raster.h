@@ -22,9 +22,8 @@ class ImageRaster {
   ImageRaster(const ImageRaster&) = delete;
   ImageRaster& operator=(const ImageRaster&) = delete;
 
-  // The terminal's cell size in pixels (from the window size report). Sixels are
-  // drawn at it; without one, and for kitty and iTerm2 (which fit an image to
-  // its cells themselves), the raster's own pixels are sent.
+  // The terminal's cell size in pixels (from the window size report). Images
+  // are drawn at it; without one, at the raster's own cells rounded up.
   void set_cell_pixels(int width, int height);
   // Appends the images of the bands (of the rows above `image_rows`) that
   // changed; returns, per terminal row of the layout, whether its band was sent.
@@ -36,6 +35,7 @@ class ImageRaster {
   std::vector<uint32_t> band_pixels(const Screen& screen, const GraphLayout& layout, int first_row, int end_row,
                                     int* width, int* height) const;
   int rows_per_band(const GraphLayout& layout) const;
+  void cell_size(const GraphLayout& layout, int* width, int* height) const;
 
  private:
   GraphicsKind kind_;

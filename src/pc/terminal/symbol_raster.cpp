@@ -1,7 +1,9 @@
 // Symbol cells by libchafa. The dots of one terminal row are drawn as an image
 // of 8 x 8 pixels per cell, each dot a block of the pixels its symbols cover
-// (braille 4 x 2, sextants 4 x 3/2/3, quadrants 4 x 4, half blocks 8 x 4), and
-// chafa's median colour extractor then gives each symbol's two colours exactly.
+// (braille 4 x 2, sextants 4 x 3/2/3, quadrants 4 x 4, half blocks 8 x 4), lit
+// dots white on black: chafa picks the symbol of that shape, and the cell takes
+// its lit dots' palette colour. (Given the colours themselves, chafa takes a lit
+// colour close to the background for background, a red line on magenta say.)
 #include "pc/terminal/symbol_raster.h"
 
 #include <chafa.h>
@@ -80,7 +82,6 @@ struct SymbolRaster::Chafa {
   ChafaCanvasConfig* config = nullptr;
   ChafaCanvas* canvas = nullptr;
   int columns = 0;
-  uint32_t background = 0;
   std::vector<uint32_t> image;  // RGBA bytes in memory order, one row of cells
 
   ~Chafa() { drop(); if (map) chafa_symbol_map_unref(map); }
@@ -90,15 +91,14 @@ struct SymbolRaster::Chafa {
     canvas = nullptr;
     config = nullptr;
   }
-  void ensure(SymbolSet set, int width, uint32_t back) {
+  void ensure(SymbolSet set, int width) {
     if (!map) {
       map = chafa_symbol_map_new();
       chafa_symbol_map_add_by_tags(map, tags_of(set));
     }
-    if (canvas && columns == width && background == back) return;
+    if (canvas && columns == width) return;
     drop();
     columns = width;
-    background = back;
     config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, width, 1);
     chafa_canvas_config_set_cell_geometry(config, kCellPixels, kCellPixels);
@@ -112,7 +112,7 @@ struct SymbolRaster::Chafa {
     // braille cell drawn the other way round would fill its cell with the line's
     // colour.
     chafa_canvas_config_set_fg_only_enabled(config, TRUE);
-    chafa_canvas_config_set_bg_color(config, back);
+    chafa_canvas_config_set_bg_color(config, 0x000000);  // the unlit dots' black
     canvas = chafa_canvas_new(config);
     image.assign(size_t(width) * kCellPixels * kCellPixels, 0);
   }
@@ -184,7 +184,7 @@ void SymbolRaster::render_row(const Screen& s, const GraphLayout& layout, int ro
   for (int i = 0; i < 16; ++i) rgb[i] = rgb_of_palette_entry(s.palette[i]);
   cells.assign(size_t(layout.columns), SymbolCell{U' ', rgb[1], rgb[0]});
   if (std::any_of(dots.begin(), dots.end(), [](uint8_t d) { return d != 0; })) {
-    chafa_->ensure(set_, layout.columns, rgb[0]);
+    chafa_->ensure(set_, layout.columns);
     const int width = layout.columns * across_;
     const int image_width = layout.columns * kCellPixels;
     for (int j = 0; j < down_; ++j) {
@@ -192,9 +192,8 @@ void SymbolRaster::render_row(const Screen& s, const GraphLayout& layout, int ro
       dot_rows(set_, j, &py0, &py1);
       for (int x = 0; x < image_width; ++x) {
         const int i = (x / kCellPixels) * across_ + (x % kCellPixels) * across_ / kCellPixels;
-        const uint32_t c = rgb[dots[size_t(j) * size_t(width) + size_t(i)]];
-        // RGBA bytes in memory order: R, G, B, A.
-        const uint32_t rgba = (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16 | 0xFF000000u;
+        // RGBA bytes in memory order: white or black, opaque.
+        const uint32_t rgba = dots[size_t(j) * size_t(width) + size_t(i)] ? 0xFFFFFFFFu : 0xFF000000u;
         for (int y = py0; y < py1; ++y) chafa_->image[size_t(y) * size_t(image_width) + size_t(x)] = rgba;
       }
     }
@@ -202,17 +201,26 @@ void SymbolRaster::render_row(const Screen& s, const GraphLayout& layout, int ro
                                  reinterpret_cast<const guint8*>(chafa_->image.data()), image_width,
                                  kCellPixels, image_width * 4);
     for (int c = 0; c < layout.columns; ++c) {
-      gint fg = 0, bg = 0;
-      chafa_canvas_get_colors_at(chafa_->canvas, c, 0, &fg, &bg);
       SymbolCell& cell = cells[size_t(c)];
       cell.ch = chafa_canvas_get_char_at(chafa_->canvas, c, 0);
-      (void)bg;  // the background is entry 0's colour: chafa draws the foreground only
-      cell.foreground = uint32_t(fg) & 0xFFFFFF;
+      // The lit dots of a cell have one colour (see dots_of_row).
+      uint8_t lit = 0;
+      for (int j = 0; j < down_ && !lit; ++j)
+        for (int i = 0; i < across_ && !lit; ++i) lit = dots[size_t(j) * size_t(width) + size_t(c * across_ + i)];
+      cell.foreground = rgb[lit];
       cell.background = rgb[0];
       // A symbol with no dot, or dots in the background's colour, is a blank; a
       // blank's foreground means nothing.
-      if (cell.ch == U'\u2800' || cell.foreground == cell.background) cell.ch = U' ';
+      if (!lit || cell.ch == U'\u2800' || cell.foreground == cell.background) cell.ch = U' ';
       if (cell.ch == U' ') cell.foreground = rgb[1];
+      // chafa's sextants lack U+1FB3B (every dot but the upper left) and give a
+      // full block for it, which would light the blank dot.
+      if (set_ == SymbolSet::kSextants && cell.ch == U'\u2588' && dots[size_t(c * across_)] == 0) {
+        bool rest_lit = dots[size_t(c * across_ + 1)] != 0;
+        for (int j = 1; j < down_; ++j)
+          for (int i = 0; i < across_; ++i) rest_lit = rest_lit && dots[size_t(j) * size_t(width) + size_t(c * across_ + i)] != 0;
+        if (rest_lit) cell.ch = U'\U0001FB3B';
+      }
     }
   }
   last_dots_[size_t(row)] = std::move(dots);

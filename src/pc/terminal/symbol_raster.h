@@ -4,7 +4,7 @@
 // lit (not palette entry 0) and takes the most frequent of their colours, so
 // that lines one pixel wide stay whole. A cell whose lit dots have more than one
 // colour shows them all in its most frequent lit colour. chafa then picks the
-// symbol and its colour, drawn over entry 0's colour; colours are 0xRRGGBB.
+// symbol of their shape, drawn in that colour over entry 0's; colours are 0xRRGGBB.
 #pragma once
 
 #include <cstdint>

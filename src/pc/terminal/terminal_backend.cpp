@@ -44,6 +44,8 @@ constexpr int kEscapeWaitMs = 25;  // a lone Esc is the Esc key after this
 // Mouse reports of every motion and button, in the SGR form (xterm modes 1003, 1006).
 constexpr const char* kMouseOn = "\x1B[?1003h\x1B[?1006h";
 constexpr const char* kMouseOff = "\x1B[?1006l\x1B[?1003l";
+// Deletes every kitty image, its data too.
+constexpr const char* kKittyDeleteAll = "\x1B_Ga=d,d=A\x1B\\";
 
 // Bytes from ncurses' input queue; with keypad mode off ncurses hands over the
 // terminal's bytes as they come, and reports a size change as KEY_RESIZE.
@@ -354,7 +356,7 @@ class TerminalBackend final : public Backend {
       child_output_shown_ = false;
     } else if (running()) {
       if (mouse_reporting_) write_raw(kMouseOff);
-      if (in_graphics_ && presenter_ && presenter_->choice().kind == GraphicsKind::kKitty) write_raw("\x1B_Ga=d\x1B\\");
+      if (in_graphics_ && presenter_ && presenter_->choice().kind == GraphicsKind::kKitty) write_raw(kKittyDeleteAll);
       if (cursor_visibility_ != 1) curs_set(1);  // curs_set flushes what ncurses holds
       send_capability("rmkx");
       endwin();
@@ -523,6 +525,8 @@ class TerminalBackend final : public Backend {
     if (move && move != reinterpret_cast<const char*>(-1)) bytes += capability_text(tiparm(move, LINES - 1, 0));
     bytes += capability("rmkx") + capability("cnorm") + capability("rmcup");
     if (mouse_reporting_) bytes = kMouseOff + bytes;
+    // A signal may end the program over a kitty graph: its images go as well.
+    if (choice_.kind == GraphicsKind::kKitty) bytes = kKittyDeleteAll + bytes;
     return bytes;
   }
 
@@ -642,7 +646,7 @@ class TerminalBackend final : public Backend {
   void leave_graphics() {
     in_graphics_ = false;
     shadow_valid_ = false;
-    if (presenter_ && presenter_->choice().kind == GraphicsKind::kKitty) write_raw("\x1B_Ga=d\x1B\\");
+    if (presenter_ && presenter_->choice().kind == GraphicsKind::kKitty) write_raw(kKittyDeleteAll);
     clearok(curscr, TRUE);
   }
 
