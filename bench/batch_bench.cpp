@@ -2,7 +2,7 @@
 // (the default dual sine generated, transformed, its moments shown, saved under
 // a name of its own) into one directory; the same N pipelines split over P
 // parallel runs, saving into that one directory or each into its own; the
-// numpy script doing the same work; and examples/spectra.sh on 400 files
+// numpy script doing the same work; and examples/fourier_batch.sh on 400 files
 // against its numpy twin.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -197,8 +197,8 @@ void spectra(benchmark::State& state, bool with_numpy) {
     const auto start = Clock::now();
     const bool good =
         with_numpy
-            ? all_succeed({spawn({kPython, std::string(CORVANE_SOURCE_DIR) + "/bench/numpy/spectra.py", in, out}, out, {})})
-            : all_succeed({spawn({"/bin/bash", std::string(CORVANE_SOURCE_DIR) + "/examples/spectra.sh", in, out}, out,
+            ? all_succeed({spawn({kPython, std::string(CORVANE_SOURCE_DIR) + "/bench/numpy/fourier_batch.py", in, out}, out, {})})
+            : all_succeed({spawn({"/bin/bash", std::string(CORVANE_SOURCE_DIR) + "/examples/fourier_batch.sh", in, out}, out,
                                  {std::string("CORVANE=") + CORVANE_BINARY,
                                   std::string("CORVANE_SETUP=") + CORVANE_SETUP_BINARY})});
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

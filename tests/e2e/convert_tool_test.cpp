@@ -53,20 +53,21 @@ TEST_F(ConvertTool, ASpectrumGoesOutAndNumpyScipyAndOctaveReadTheSameValues) {
   // The dual sine, transformed: complex points, saved in both forms.
   ProgramRun run = run_program(dir_, "-x",
                                "GSM<Enter><Enter><Enter><Enter><Enter><Enter>CFT"
-                               "SSB0SPEC<Enter><Enter>SSA0SPECA<Enter><Enter>QPRY");
+                               "SSB0FOURIER<Enter><Enter>SSA0SPECA<Enter><Enter>QPRY");
   ASSERT_EQ(run.status, 0);
-  for (const char* args : {"SPEC.ffd spec.csv", "SPEC.ffd spec.npy", "--stereo SPEC.ffd spec.wav",
-                           "SPEC.ffd mono.wav", "--stereo --float32 SPEC.ffd spec32.wav", "SPECA.ffd speca.csv"})
+  for (const char* args : {"FOURIER.ffd spectrum.csv", "FOURIER.ffd spectrum.npy",
+                           "--stereo FOURIER.ffd spectrum.wav",
+                           "FOURIER.ffd mono.wav", "--stereo --float32 FOURIER.ffd spec32.wav", "SPECA.ffd speca.csv"})
     ASSERT_EQ(convert(args), 0) << args;
   EXPECT_EQ(python(R"(
 import scipy.io.wavfile as wavfile
-domain, description, z = read_ffd('SPEC.ffd')
-csv = np.loadtxt('spec.csv', delimiter=',')
-npy = np.load('spec.npy')
-rate, wav = wavfile.read('spec.wav')
+domain, description, z = read_ffd('FOURIER.ffd')
+csv = np.loadtxt('spectrum.csv', delimiter=',')
+npy = np.load('spectrum.npy')
+rate, wav = wavfile.read('spectrum.wav')
 mono_rate, mono = wavfile.read('mono.wav')
 rate32, wav32 = wavfile.read('spec32.wav')
-head = [l for l in open('spec.csv') if l.startswith('#')]
+head = [l for l in open('spectrum.csv') if l.startswith('#')]
 print(domain, description, len(z), rate, mono_rate, npy.dtype, wav.dtype, wav32.dtype)
 print(np.array_equal(csv[:, 0], np.arange(len(z))), np.array_equal(csv[:, 1] + 1j * csv[:, 2], z))
 print(np.array_equal(npy, z), np.array_equal(wav[:, 0] + 1j * wav[:, 1], z), np.array_equal(mono, z.real))
@@ -84,11 +85,11 @@ print(np.allclose(ascii_csv[:, 1] + 1j * ascii_csv[:, 2], z, rtol=1e-6, atol=1e-
     GTEST_SKIP() << "Octave is not installed: its reading of the CSV is not checked";
   }
   write_file(dir_ + "/check.m",
-             "a = load('spec.csv'); b = load('spec.csv');\n"
+             "a = load('spectrum.csv'); b = load('spectrum.csv');\n"
              "printf('%d %d %.17g %.17g\\n', size(a), a(3, 2), a(3, 3));\n");
   const std::string octave = run_command("cd '" + dir_ + "' && octave-cli --quiet check.m 2>/dev/null");
   const std::string numpy = python(R"(
-d, s, z = read_ffd('SPEC.ffd')
+d, s, z = read_ffd('FOURIER.ffd')
 print('%d 3 %.17g %.17g' % (len(z), z[2].real, z[2].imag))
 )");
   EXPECT_EQ(octave, numpy);

@@ -1,7 +1,7 @@
-// The batch examples run as the README shows them: examples/spectra.sh turns a
+// The batch examples run as the README shows them: examples/fourier_batch.sh turns a
 // directory of signal files into spectra with their moments (odd names, and a
-// file that fails, included), and examples/spectra.txt, compiled, does the same
-// job as a macro.
+// file that fails, included), examples/fourier_batch.txt, compiled, does the same
+// job as a macro, and examples/plot.keys keeps the graph of a spectrum as a PNG.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,9 +53,9 @@ TEST(Examples, SpectraTurnsADirectoryIntoSpectraWithTheirMoments) {
     write_file(dir + "/in/M" + std::to_string(i) + ".ffd", signal_file(32, i, "More"));
 
   const std::string status =
-      run_command("cd '" + dir + "' && " + environment() + kExamples + "/spectra.sh in out 2>err.txt; echo $?");
+      run_command("cd '" + dir + "' && " + environment() + kExamples + "/fourier_batch.sh in out 2>err.txt; echo $?");
   EXPECT_EQ(status, "1\n");  // one file was not done
-  EXPECT_EQ(read_file(dir + "/err.txt"), "spectra.sh: some files were not done; see " + dir + "/out/errors.txt\n");
+  EXPECT_EQ(read_file(dir + "/err.txt"), "fourier_batch.sh: some files were not done; see " + dir + "/out/errors.txt\n");
   EXPECT_EQ(read_file(dir + "/out/errors.txt"),
             "BAD.ffd: exit status 4\ncorvane: error #20\nError code #1 occured in fft() !\n");
 
@@ -102,8 +102,8 @@ TEST(Examples, SpectraTurnsADirectoryIntoSpectraWithTheirMoments) {
   setup_work_dir(macro_dir);
   for (int i = 0; i < 3; ++i)
     std::filesystem::copy(dir + "/in/" + names[i], macro_dir + "/IN00" + std::to_string(2 * i) + ".ffd");
-  run_command("sed 's/<loop 0 [0-9]*>/<loop 0 3>/' '" + kExamples + "/spectra.txt' >'" + macro_dir + "/spectra.txt'");
-  ASSERT_EQ(run_command("cd '" + macro_dir + "' && " + CORVANE_MACRO_BINARY + " compile spectra.txt zqauto.mac; echo $?"), "0\n");
+  run_command("sed 's/<loop 0 [0-9]*>/<loop 0 3>/' '" + kExamples + "/fourier_batch.txt' >'" + macro_dir + "/fourier_batch.txt'");
+  ASSERT_EQ(run_command("cd '" + macro_dir + "' && " + CORVANE_MACRO_BINARY + " compile fourier_batch.txt zqauto.mac; echo $?"), "0\n");
   setenv("CORVANE_ON_ERROR", "exit", 1);
   ProgramRun run = run_program(macro_dir, "-x", "");
   unsetenv("CORVANE_ON_ERROR");
@@ -111,6 +111,18 @@ TEST(Examples, SpectraTurnsADirectoryIntoSpectraWithTheirMoments) {
   EXPECT_EQ(read_file(macro_dir + "/OUT001.ffd"), read_file(dir + "/out/S01.ffd"));
   EXPECT_EQ(read_file(macro_dir + "/OUT003.ffd"), read_file(dir + "/out/S02.ffd"));
   EXPECT_EQ(read_file(macro_dir + "/OUT005.ffd"), read_file(dir + "/out/UPPER.ffd"));
+
+  // The plot example draws a spectrum and keeps the graph as a PNG; the macro
+  // must be gone first, or the run would play it before the script.
+  std::filesystem::remove(macro_dir + "/zqauto.mac");
+  std::filesystem::copy(macro_dir + "/OUT001.ffd", macro_dir + "/FOURIER.ffd");
+  ProgramRun plot = run_program(macro_dir, "-x", read_file(kExamples + "/plot.keys"));
+  EXPECT_EQ(plot.status, 0) << plot.errors;
+  const std::string png = read_file(macro_dir + "/spectrum.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // The IHDR's width: the graph at the raster's own size, 640 pixels across.
+  EXPECT_EQ(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 640);
 }
 
 }  // namespace

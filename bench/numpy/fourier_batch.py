@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""spectra.py IN_DIR OUT_DIR: what examples/spectra.sh does, as one numpy script,
+"""fourier_batch.py IN_DIR OUT_DIR: what examples/fourier_batch.sh does, as one numpy script,
 the yardstick of the batch benchmarks: the spectrum (forward transform with
 1/N) of every binary signal file of IN_DIR saved under its name in OUT_DIR,
 and the moments of each spectrum's real parts in OUT_DIR/moments.txt."""

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# spectra.sh IN_DIR OUT_DIR: the spectrum of every signal file (*.ffd) of IN_DIR,
+# fourier_batch.sh IN_DIR OUT_DIR: the spectrum of every signal file (*.ffd) of IN_DIR,
 # saved under the same name in OUT_DIR, and the moments of each spectrum (of its
 # real parts) in OUT_DIR/moments.txt, one line per file.
 #
@@ -18,7 +18,7 @@ script="$(cd "${BASH_SOURCE[0]%/*}" && pwd)/${BASH_SOURCE[0]##*/}"
 corvane="${CORVANE:-${script%/*}/../build/src/corvane}"
 setup="${CORVANE_SETUP:-${script%/*}/../build/tools/corvane-setup}"
 
-# ---- One run's share: spectra.sh --run SCRATCH OUT_DIR FILE... ----------------
+# ---- One run's share: fourier_batch.sh --run SCRATCH OUT_DIR FILE... ----------------
 run_share() {
   local scratch=$1 out=$2
   shift 2
@@ -38,7 +38,7 @@ run_share() {
     fi
   done
   set +o noclobber
-  [[ -n $taken ]] || { echo "spectra.sh: no working directory left for a run" >&2; exit 1; }
+  [[ -n $taken ]] || { echo "fourier_batch.sh: no working directory left for a run" >&2; exit 1; }
   local -a names=() links=() odd=()
   local file base stem k=0
   for file in "$@"; do
@@ -149,6 +149,6 @@ fi
 rm -f "$out/errors.txt"
 if compgen -G "$scratch/run*/errors.part" >/dev/null; then
   cat "$scratch"/run*/errors.part >"$out/errors.txt"
-  echo "spectra.sh: some files were not done; see $out/errors.txt" >&2
+  echo "fourier_batch.sh: some files were not done; see $out/errors.txt" >&2
   exit 1
 fi
