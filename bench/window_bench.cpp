@@ -20,7 +20,7 @@
 
 #include "core/session.h"
 #include "core/system_parameters.h"
-#include "core/workbench.h"
+#include "core/status_screen.h"
 #include "pc/graphics.h"
 #include "pc/pc.h"
 
