@@ -2,7 +2,9 @@
 # The layers of src/, top to bottom, and what each folder may include: reads
 # every #include "folder/..." line under SRC_DIR (default: the src/ beside this
 # script) and fails, naming file and line, when one crosses a layer upwards or
-# between subsystems without a listed arrow, or names a folder with no place here.
+# between subsystems without a listed arrow, or names a folder with no place here;
+# and when a file outside pc/ includes a host library's header (the terminal's,
+# the graphics', the pictures', the sound files'): pc/ alone talks to the host.
 # Usage: scripts/check-layers.sh [SRC_DIR]
 set -euo pipefail
 src="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
@@ -71,6 +73,16 @@ exec awk -v rules="$rules" '
         printf "src/%s:%d: %s may not include %s (%s)\n", file, FNR, own, to, path
         ++bad
       }
+    }
+    # <curses.h>, <ncursesw/curses.h>, <term.h>, <termios.h>, <asm/termbits.h>,
+    # <chafa.h>, <glib.h>, <SDL2/SDL.h>, <png.h>, <zlib.h>, <sndfile.h> ...
+    /^[ \t]*#[ \t]*include[ \t]*<(n?curses|ncursesw\/|term\.h|termios\.h|asm\/termbits|chafa|glib|SDL|png\.h|zlib\.h|sndfile)/ {
+      if (own == "pc" || !(own in known)) next
+      header = $0
+      sub(/^[^<]*</, "", header)
+      sub(/>.*$/, "", header)
+      printf "src/%s:%d: %s may not include the host header %s (only pc/ does)\n", file, FNR, own, header
+      ++bad
     }
     END {
       if (bad) {

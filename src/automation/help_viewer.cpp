@@ -22,6 +22,9 @@ constexpr int kBufferSize = kBufferColumns * kHelpPageRows;  // 2000 positions
 constexpr int kHistorySize = 20;
 constexpr size_t kSelectionSize = 30;  // a link with its braces, at most
 constexpr size_t kTypedTopicSize = 29; // a typed topic, braces not counted
+// A page line is read up to its line feed and never beyond this bound: a longer
+// one (a text file that is no help file) ends the page, whatever the file's size.
+constexpr size_t kPageLineLimit = 4096;
 constexpr const char* kPrompt =
     "Select help : (T)opic, (I)ndex, (C)ontents, (P)revious, (N)ext, (Q)uit ....";
 
@@ -148,14 +151,21 @@ void show_page(Viewer& v) {
       int c = std::fgetc(v.text);
       if (c == EOF || c == kHelpPageEnd) break;
       std::string text;
-      for (; c != EOF && c != '\n'; c = std::fgetc(v.text)) text += static_cast<char>(c);
+      bool too_long = false;
+      for (; c != EOF && c != '\n'; c = std::fgetc(v.text)) {
+        if (text.size() >= kPageLineLimit) {
+          too_long = true;
+          break;
+        }
+        text += static_cast<char>(c);
+      }
       expand_page_words(&text);
       // The line's characters beyond 79 are dropped; its line end is kept.
       char* slot = v.buffer + line * kBufferColumns;
       const size_t used = text.size() < kHelpLineLength ? text.size() : kHelpLineLength;
       text.copy(slot, used);
       if (c == '\n') slot[used] = '\n';
-      if (c == EOF) break;
+      if (c == EOF || too_long) break;
     }
   }
   // Link texts in inverse video, their braces in the normal colours.

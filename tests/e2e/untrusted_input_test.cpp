@@ -1,7 +1,8 @@
 // End to end with inputs and limits that must not take the program down or
 // mislead it: a settings file that is no regular file, a huge signal file
 // without line feeds under a memory limit, saves under a file-size limit, and
-// malformed numbers in the key script, a key script that cannot be read.
+// malformed numbers in the key script, a key script that cannot be read, and a
+// huge help page without line feeds.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,6 +110,28 @@ TEST_F(UntrustedInput, AHugeFileWithoutLineFeedsIsRefusedWithError26UnderAMemory
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(run.output.find(" Code : #26"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("I/O Error with file 'BIG.ffd' !"), std::string::npos);
+}
+
+// A help page whose second line has no line feed for 600 MB: the page shows
+// its title and the viewer goes on, instead of reading the line whole.
+TEST_F(UntrustedInput, AHelpPageWithoutLineFeedsIsShownUnderAMemoryLimit) {
+  const std::string help = dir_ + "/zq.hlp";
+  const std::string pages = read_file(help);
+  const size_t title = pages.find("MAIN MENU\n");
+  ASSERT_NE(title, std::string::npos);
+  write_file(help, pages.substr(0, title) + "MAIN MENU\n");
+  std::filesystem::resize_file(help, std::uintmax_t{600} << 20);
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limits = "true";
+#else
+  const std::string limits = "ulimit -v 200000";
+#endif
+  ProgramRun run = run_limited(dir_, limits, "H<dump>Q QY");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  auto screens = run.screens();
+  ASSERT_GE(screens.size(), 1u) << run.output;
+  EXPECT_EQ(row_with(screens[0], "MAIN MENU"), 1) << run.output;
+  EXPECT_EQ(row_with(screens[0], "Select help : (T)opic"), 25) << run.output;
 }
 
 TEST_F(UntrustedInput, AFileSizeLimitFailsTheSaveWithItsErrorAndLeavesNoTemporaryFile) {

@@ -1,7 +1,8 @@
 // The layer check (scripts/check-layers.sh) on small source trees of one
 // include each: every arrow that points down or is a listed arrow between
-// subsystems passes; every upward arrow, unlisted arrow between subsystems and
-// folder with no place in the layers fails and is named with its file and line.
+// subsystems passes; every upward arrow, unlisted arrow between subsystems,
+// folder with no place in the layers and host library header outside pc/ fails
+// and is named with its file and line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,14 +18,14 @@ struct Verdict {
 };
 
 // Builds a tree with `file` holding a system include, an include of its own
-// folder's header by bare name, and on line 4 the include of `included`; runs
-// the check on it.
+// folder's header by bare name, and on line 4 the include of `included` (in
+// quotes, or as it is when it is given in angle brackets); runs the check on it.
 Verdict check_tree(const std::string& file, const std::string& included) {
   const std::string root = make_temp_dir();
   const std::filesystem::path path = std::filesystem::path(root) / file;
   std::filesystem::create_directories(path.parent_path());
-  write_file(path.string(), "// A file of the tree.\n#include <vector>\n#include \"own.h\"\n#include \"" +
-                                included + "\"\n");
+  const std::string line4 = included[0] == '<' ? included : "\"" + included + "\"";
+  write_file(path.string(), "// A file of the tree.\n#include <vector>\n#include \"own.h\"\n#include " + line4 + "\n");
   const std::string out = run_command(std::string(CORVANE_SOURCE_DIR) + "/scripts/check-layers.sh '" +
                                       root + "' 2>&1; echo \"exit=$?\"");
   std::filesystem::remove_all(root);
@@ -50,6 +51,10 @@ TEST(CheckLayers, PassesEveryArrowThatPointsDownOrIsListed) {
       {"ui/window.cpp", "pc/pc.h"},
       {"pc/pc.cpp", "pc/terminal/terminal_backend.h"},
       {"pc/terminal/terminal_backend.cpp", "pc/pc.h"},
+      {"pc/terminal/terminal_backend.cpp", "<curses.h>"},
+      {"pc/png_file.cpp", "<png.h>"},
+      {"pc/window/window_backend.cpp", "<SDL2/SDL.h>"},
+      {"files/directory_names.cpp", "<sys/inotify.h>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " -> " + c.included);
@@ -77,6 +82,13 @@ TEST(CheckLayers, FailsEveryUpwardOrUnlistedArrowNamingFileAndLine) {
       {"pc/terminal/terminal_backend.cpp", "ui/console.h", "pc may not include ui"},
       {"core/session.cpp", "sound/speaker.h", "a folder with no place in the layers"},
       {"sound/speaker.cpp", "pc/pc.h", "folder sound has no place in the layers"},
+      {"ui/console.cpp", "<curses.h>", "ui may not include the host header curses.h"},
+      {"app/main.cpp", "<SDL2/SDL.h>", "app may not include the host header SDL2/SDL.h"},
+      {"plot/graphic_menu.cpp", "<png.h>", "plot may not include the host header png.h"},
+      {"core/session.cpp", "<termios.h>", "core may not include the host header termios.h"},
+      {"automation/help_viewer.cpp", "<chafa.h>", "automation may not include the host header chafa.h"},
+      {"files/save_load.cpp", "<sndfile.h>", "files may not include the host header sndfile.h"},
+      {"app/menus/plot_menu.cpp", "<ncursesw/curses.h>", "app/menus may not include the host header"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " -> " + c.included);
