@@ -29,9 +29,18 @@ bool all_digits(const std::string& text) {
 }  // namespace
 
 void load_port_setting() {
-  std::ifstream in(kPortFileName);
+  // Only the first line, and never more than a device path can be: a file
+  // without line feeds, however large, is no choice (the default port then).
+  constexpr size_t kLineLimit = 4096;
+  std::ifstream in(kPortFileName, std::ios::binary);
   std::string line;
-  if (in) std::getline(in, line);
+  for (int c; in && (c = in.get()) != EOF && c != '\n';) {
+    if (line.size() >= kLineLimit) {
+      line.clear();
+      break;
+    }
+    line.push_back(static_cast<char>(c));
+  }
   pc::choose_serial_device(trimmed(line).c_str());
 }
 

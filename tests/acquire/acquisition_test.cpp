@@ -378,6 +378,25 @@ TEST_F(AcquisitionTest, APortWithAStableNameIsListedByItAloneWhenTheListIsFull) 
   EXPECT_EQ(std::string(pc::chosen_serial_device()), (dev / "serial/by-id/usb-A-if00").string());
 }
 
+// The kept choice is one line; a file without a line feed in its first 4 KiB is
+// no choice, and is not read further (a huge one must not fill the memory).
+TEST_F(AcquisitionTest, APortFileWithoutALineFeedIsNoChoice) {
+  const struct {
+    std::string text;
+    const char* device;
+  } cases[] = {{"/dev/ttyUSB7", "/dev/ttyUSB7"},
+               {"/dev/ttyUSB7\nsecond line\n", "/dev/ttyUSB7"},
+               {std::string(5000, 'x'), "/dev/ttyS0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    write_file(kPortFileName, c.text);
+    begin("");
+    unsetenv("CORVANE_SERIAL");
+    EXPECT_EQ(adc_probe(), 1);
+    EXPECT_STREQ(pc::serial_device_path(), c.device);
+  }
+}
+
 TEST_F(AcquisitionTest, PortChoiceIsKeptAcrossRunsAndCorvaneSerialIsNoChoice) {
   write_file(kPortFileName, "/dev/ttyUSB5\n");
   begin("<dump><Enter><Enter>");
