@@ -10,6 +10,7 @@
 #include <string>
 
 #include "automation/macro_text.h"
+#include "pc/file_save.h"
 #include "pc/file_read.h"
 
 namespace {
@@ -42,21 +43,15 @@ bool read_all(const std::string& path, std::string* bytes) {
   return pc::read_whole_file(path.c_str(), bytes);
 }
 
-// Writes through a temporary file renamed over `path`, so a failed write never
-// leaves a damaged file under the real name.
+// Writes `path` as the workbench saves its files (through a link, the file's
+// permissions kept, a failed write leaving the old file whole); "-" is the
+// standard output.
 bool write_all(const std::string& path, const std::string& bytes) {
   if (path == "-") {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
   }
-  const std::string temporary = path + ".~" + std::to_string(getpid());
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  good = std::fclose(f) == 0 && good;
-  if (good && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  return pc::save_file(path.c_str(), bytes.data(), bytes.size()) == 0;
 }
 
 std::string mac_name_of(const std::string& text_path) {

@@ -12,6 +12,7 @@
 #include "core/session.h"
 #include "files/signal_file.h"
 #include "pc/codepage.h"
+#include "pc/file_save.h"
 #include "pc/file_read.h"
 #include "signal_forms.h"
 
@@ -42,14 +43,9 @@ bool read_whole_file(const std::string& path, std::string* bytes, std::string* e
 }
 
 bool write_whole_file(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".~" + std::to_string(getpid());
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  bool good = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  good = std::fclose(f) == 0 && good;
-  if (good && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  // As the workbench saves: through a link, the file's permissions kept, a
+  // failed write leaving the old file whole.
+  return pc::save_file(path.c_str(), bytes.data(), bytes.size()) == 0;
 }
 
 std::string description_to_utf8(const std::string& cp437) {

@@ -49,8 +49,8 @@ bool write_wav(const std::string& path, const Signal& signal, const WavOptions& 
 bool write_npy(const std::string& path, const Signal& signal, std::string* error);
 
 // Reads a whole file ("cannot open PATH" or "cannot read PATH: reason" in
-// `error` when it fails: a directory is no file to read), or writes bytes
-// through a temporary file renamed over `path`.
+// `error` when it fails: a directory is no file to read), or writes bytes as
+// the workbench saves its files (a failed write leaves the old file whole).
 bool read_whole_file(const std::string& path, std::string* bytes, std::string* error = nullptr);
 bool write_whole_file(const std::string& path, const std::string& bytes);
 
