@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "pc/codepage.h"
+#include "pc/screen_copy.h"
 #include "pc/terminal/cell_style.h"
 #include "pc/terminal/graph_presenter.h"
 #include "pc/terminal/graphics_choice.h"
@@ -404,7 +405,7 @@ class TerminalBackend final : public Backend {
 
   // Whether the page shown last does not fit the terminal (the request to
   // enlarge it is shown instead).
-  bool page_too_large() const { return have_last_ && (LINES < last_.rows || COLS < last_.columns); }
+  bool page_too_large() const { return have_last_ && (LINES < last().rows || COLS < last().columns); }
 
   bool ensure_started() {
     if (stopped_) return false;
@@ -530,26 +531,14 @@ class TerminalBackend final : public Backend {
     return bytes;
   }
 
+  // The raster may go away before the next draw: the screen is kept whole.
   void remember(const Screen& screen) {
-    size_t count = size_t(screen.columns) * size_t(screen.rows);
-    last_cells_.assign(screen.cells, screen.cells + count);
-    last_ = screen;
-    last_.cells = last_cells_.data();
-    if (screen.pixels) {
-      // A graphics screen: its raster, text layer and palette are kept, since
-      // the raster may go away before the next draw.
-      last_pixels_.assign(screen.pixels, screen.pixels + size_t(screen.pixel_width) * size_t(screen.pixel_height));
-      std::memcpy(last_palette_, screen.palette, sizeof last_palette_);
-      last_.pixels = last_pixels_.data();
-      last_.palette = last_palette_;
-      last_.text_layer = last_.cells;
-    } else {
-      last_.pixels = nullptr;
-      last_.text_layer = nullptr;
-      last_.palette = nullptr;
-    }
+    last_copy_.take(screen);
     have_last_ = true;
   }
+
+  const Screen& last() const { return last_copy_.screen(); }
+
 
   const Style& style_of(uint8_t attr, bool monochrome) {
     Style& style = styles_[monochrome ? 1 : 0][attr];
@@ -582,27 +571,27 @@ class TerminalBackend final : public Backend {
 
   void draw() {
     if (!have_last_) return;
-    if (last_.pixels) {
+    if (last().pixels) {
       draw_graphics();
       return;
     }
     if (in_graphics_) leave_graphics();
-    const int rows = last_.rows, columns = last_.columns;
+    const int rows = last().rows, columns = last().columns;
     if (LINES < rows || COLS < columns) {
       show_too_small();
       return;
     }
-    const bool monochrome = last_.mode == 7;
+    const bool monochrome = last().mode == 7;
     const bool full = !shadow_valid_ || shadow_rows_ != rows || shadow_columns_ != columns ||
                       shadow_monochrome_ != monochrome;
     if (full) {
       werase(stdscr);
-      shadow_.assign(last_cells_.begin(), last_cells_.end());
+      shadow_.assign(last_copy_.cells().begin(), last_copy_.cells().end());
     }
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
         size_t i = size_t(r) * size_t(columns) + size_t(c);
-        Cell cell = last_cells_[i];
+        Cell cell = last_copy_.cells()[i];
         if (!full && shadow_[i].ch == cell.ch && shadow_[i].attr == cell.attr) continue;
         put_cell(r, c, cell, monochrome);
         shadow_[i] = cell;
@@ -621,7 +610,7 @@ class TerminalBackend final : public Backend {
   // ncurses keeps a blank screen meanwhile and redraws everything after.
   void draw_graphics() {
     if (!presenter_) presenter_.emplace(choice_, glyphs_, utf8_);
-    if (!layout_graph(last_, COLS, LINES).fits) {
+    if (!layout_graph(last(), COLS, LINES).fits) {
       show_too_small();
       in_graphics_ = false;
       return;
@@ -639,7 +628,7 @@ class TerminalBackend final : public Backend {
       shadow_valid_ = false;
     }
     set_image_cell_size();
-    std::string bytes = presenter_->update(last_, COLS, LINES);
+    std::string bytes = presenter_->update(last(), COLS, LINES);
     if (!bytes.empty()) write_raw("\x1B" "7" + bytes + "\x1B" "8");
   }
 
@@ -681,15 +670,15 @@ class TerminalBackend final : public Backend {
   }
 
   void place_cursor() {
-    const bool inside = last_.cursor_row >= 0 && last_.cursor_row < last_.rows &&
-                        last_.cursor_column >= 0 && last_.cursor_column < last_.columns;
+    const bool inside = last().cursor_row >= 0 && last().cursor_row < last().rows &&
+                        last().cursor_column >= 0 && last().cursor_column < last().columns;
     int wanted = 0;
-    if (last_.cursor_visible && inside)
-      wanted = last_.cursor_end - last_.cursor_start >= 3 ? 2 : 1;  // a tall cursor: very visible
+    if (last().cursor_visible && inside)
+      wanted = last().cursor_end - last().cursor_start >= 3 ? 2 : 1;  // a tall cursor: very visible
     set_cursor_visibility(wanted);
     if (wanted) {
       leaveok(stdscr, FALSE);
-      wmove(stdscr, last_.cursor_row, last_.cursor_column);
+      wmove(stdscr, last().cursor_row, last().cursor_column);
     } else {
       leaveok(stdscr, TRUE);  // no cursor moves for a hidden cursor
     }
@@ -704,8 +693,8 @@ class TerminalBackend final : public Backend {
   void show_too_small() {
     if (too_small_shown_ && small_lines_ == LINES && small_columns_ == COLS) return;
     char message[80];
-    std::snprintf(message, sizeof message, "Please enlarge the terminal to %d x %d", last_.columns,
-                  last_.rows);
+    std::snprintf(message, sizeof message, "Please enlarge the terminal to %d x %d", last().columns,
+                  last().rows);
     int length = int(std::strlen(message));
     if (length > COLS) length = COLS;
     werase(stdscr);
@@ -749,10 +738,7 @@ class TerminalBackend final : public Backend {
   int pairs_[16][16] = {};
   int next_pair_ = 1;
 
-  Screen last_{};
-  std::vector<Cell> last_cells_;
-  std::vector<uint8_t> last_pixels_;
-  uint32_t last_palette_[16] = {};
+  ScreenCopy last_copy_;
   bool have_last_ = false;
   GraphicsChoice choice_;
   std::optional<GraphPresenter> presenter_;

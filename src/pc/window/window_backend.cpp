@@ -17,6 +17,7 @@
 
 #include "pc/backend.h"
 #include "pc/codepage.h"
+#include "pc/screen_copy.h"
 #include "pc/terminal/terminal_clock.h"
 #include "pc/window/sdl_library.h"
 #include "pc/window/speaker.h"
@@ -303,7 +304,7 @@ class WindowBackend final : public Backend {
   }
 
   // The driver's pixels per picture pixel: a text mode counts 8 x 8 per cell.
-  double driver_y_scale() const { return last_.pixels ? 1.0 : 0.5; }
+  double driver_y_scale() const { return last().pixels ? 1.0 : 0.5; }
 
   void pointer_at(int window_x, int window_y, int buttons) {
     buttons_ = buttons;
@@ -327,9 +328,11 @@ class WindowBackend final : public Backend {
     sdl->SDL_WarpMouseInWindow(window_, wx, wy);
   }
 
+  const Screen& last() const { return last_copy_.screen(); }
+
   bool unchanged(const Screen& s, const BlinkPhase& phase) const {
     if (!have_last_) return false;
-    const Screen& l = last_;
+    const Screen& l = last();
     if (l.mode != s.mode || l.columns != s.columns || l.rows != s.rows || l.cursor_row != s.cursor_row ||
         l.cursor_column != s.cursor_column || l.cursor_start != s.cursor_start || l.cursor_end != s.cursor_end ||
         l.cursor_visible != s.cursor_visible || l.blink != s.blink || l.pixel_width != s.pixel_width ||
@@ -337,33 +340,15 @@ class WindowBackend final : public Backend {
       return false;
     if (phase.characters_lit != last_phase_.characters_lit || phase.cursor_lit != last_phase_.cursor_lit)
       return false;
-    if (std::memcmp(s.cells, last_cells_.data(), last_cells_.size() * sizeof(Cell)) != 0) return false;
-    if (s.pixels) {
-      if (std::memcmp(s.pixels, last_pixels_.data(), last_pixels_.size()) != 0) return false;
-      if (std::memcmp(s.palette, last_palette_, sizeof last_palette_) != 0) return false;
-    }
-    return true;
+    return last_copy_.same_contents(s);
   }
 
   void remember(const Screen& s, const BlinkPhase& phase) {
-    last_ = s;
-    last_cells_.assign(s.cells, s.cells + size_t(s.columns) * size_t(s.rows));
-    last_.cells = last_cells_.data();
-    if (s.pixels) {
-      last_pixels_.assign(s.pixels, s.pixels + size_t(s.pixel_width) * size_t(s.pixel_height));
-      std::memcpy(last_palette_, s.palette, sizeof last_palette_);
-      last_.pixels = last_pixels_.data();
-      last_.palette = last_palette_;
-      last_.text_layer = last_.cells;
-    } else {
-      last_pixels_.clear();
-      last_.pixels = nullptr;
-      last_.palette = nullptr;
-      last_.text_layer = nullptr;
-    }
+    last_copy_.take(s);
     last_phase_ = phase;
     have_last_ = true;
   }
+
 
   // A picture of a new size: the window keeps its factor where the display
   // allows, unless the user gave it a size (or made it maximised, full screen).
@@ -497,10 +482,7 @@ class WindowBackend final : public Backend {
   int asked_width_ = 0, asked_height_ = 0;  // the size the program last gave the window
   bool user_sized_ = false;
 
-  Screen last_{};
-  std::vector<Cell> last_cells_;
-  std::vector<uint8_t> last_pixels_;
-  uint32_t last_palette_[16] = {};
+  ScreenCopy last_copy_;
   BlinkPhase last_phase_{true, true};
   bool have_last_ = false;
 
