@@ -5,13 +5,17 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libsdl2-dev libx11-dev \
-  libgtest-dev tmux xterm xvfb x11-apps xdotool libsndfile1-dev python3-numpy python3-scipy clang libclang-rt-14-dev
+  libgtest-dev tmux xterm xvfb x11-apps xdotool libsndfile1-dev python3-numpy python3-scipy clang libclang-rt-14-dev \
+  libbenchmark-dev libfftw3-dev
 jobs="$(nproc)"
 for variant in plain sanitize; do
   dir="$here/build-tests-$variant"
   flag=OFF; [ "$variant" = sanitize ] && flag=ON
+  # The plain build compiles the benchmarks too, so that they keep up with the
+  # code (./bench.sh runs them).
+  bench=ON; [ "$variant" = sanitize ] && bench=OFF
   echo "== $variant build"
-  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=$flag >/dev/null
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=$flag -DCORVANE_BENCHMARKS=$bench >/dev/null
   cmake --build "$dir" -j"$jobs"
   echo "== $variant tests"
   (cd "$dir" && ctest --output-on-failure -j"$jobs")
