@@ -188,6 +188,10 @@ TEST_F(ConvertTool, TheWavRateComesFromTheGeneratedLengthAndTheToolSaysWhich) {
   ASSERT_EQ(convert("--rate 44100 SIG.ffd c.wav", &errors), 0);
   EXPECT_EQ(errors, "corvane-convert: sampling rate 44100 Hz, as given\n");
   EXPECT_EQ(rate_of("c.wav"), "44100\n");
+  // A settings file named but unreadable is an error: no WAV at a made-up rate.
+  EXPECT_EQ(convert("--settings MISSING.FFT SIG.ffd e.wav", &errors), 1);
+  EXPECT_EQ(errors, "corvane-convert: cannot read the settings file MISSING.FFT; nothing written\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/e.wav"));
   std::filesystem::remove(dir_ + "/SYSPAR.FFT");
   ASSERT_EQ(convert("SIG.ffd d.wav", &errors), 0);
   EXPECT_EQ(errors, "corvane-convert: sampling rate 1024 Hz (no SYSPAR.FFT given)\n");

@@ -66,7 +66,8 @@ int usage_error(const std::string& message) {
 
 // The sampling rate of a WAV written: --rate, or the generated length of the
 // settings file (the points of one generated second), or 1024 Hz; said on
-// standard error either way.
+// standard error either way. -1 when the settings file named by --settings
+// cannot be read.
 int sampling_rate(const Options& o) {
   if (o.rate_given) {
     std::fprintf(stderr, "corvane-convert: sampling rate %d Hz, as given\n", o.wav.rate);
@@ -87,7 +88,9 @@ int sampling_rate(const Options& o) {
                  path.c_str());
     return 1024;
   }
-  if (!o.settings.empty()) std::fprintf(stderr, "corvane-convert: cannot read %s\n", path.c_str());
+  // A settings file the user named and that cannot be read is an error, not a
+  // silent 1024 Hz.
+  if (!o.settings.empty()) return -1;
   std::fprintf(stderr, "corvane-convert: sampling rate 1024 Hz (no SYSPAR.FFT given)\n");
   return 1024;
 }
@@ -177,6 +180,11 @@ int main(int argc, char** argv) {
     case FileForm::npy: written = write_npy(o.out, signal, &error); break;
     case FileForm::wav: {
       o.wav.rate = sampling_rate(o);
+      if (o.wav.rate < 0) {
+        std::fprintf(stderr, "corvane-convert: cannot read the settings file %s; nothing written\n",
+                     o.settings.c_str());
+        return 1;
+      }
       bool imaginary = false;
       for (double v : signal.im) imaginary = imaginary || v != 0.0;
       if (imaginary && !o.wav.stereo)
