@@ -202,7 +202,11 @@ TEST_F(GraphInTmux, KittyImagesAndMouseReportsEndWithTheGraphAndTheProgram) {
   };
   for (const Ending& ending : {Ending{"the exit question", false}, Ending{"SIGSEGV", true}}) {
     SCOPED_TRACE(ending.what);
+    // The server of the last round must be gone: a new session asked of a
+    // server that is still shutting down fails ("server exited unexpectedly").
     tmux("kill-server");
+    for (int i = 0; i < 250 && tmux("list-sessions").find("no server running") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string raw = dir_ + "/raw-" + std::string(ending.kill_it ? "crash" : "exit");
     // The program starts once the pane's output is piped to the file.
     const std::string go = raw + "-go";

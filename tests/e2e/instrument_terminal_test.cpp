@@ -77,7 +77,10 @@ TEST_F(InstrumentTerminal, TheWaitIsShownAndEscOrCtrlEndEndsItAsASilentInstrumen
     EXPECT_NE(shown.find(kEmptyMemory0), std::string::npos) << shown;
     tmux("send-keys -t corvane Space Q Y");
     EXPECT_NE(wait_for("status 0").find("status 0"), std::string::npos) << pane();
+    // The next round's session needs this server gone, not shutting down.
     tmux("kill-server");
+    for (int i = 0; i < 250 && tmux("list-sessions").find("no server running") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 
