@@ -19,6 +19,7 @@
 
 #include "pc/png_file.h"
 #include "support/run_program.h"
+#include "support/x_display.h"
 
 namespace {
 
@@ -69,29 +70,19 @@ class XtermSixel : public testing::Test {
   void SetUp() override {
     for (const char* program : {"xterm", "Xvfb", "xwd", "xdotool"})
       if (!have(program)) GTEST_SKIP() << program << " is not installed: no real xterm to test in";
-    for (int n = 90; n < 100 && display_.empty(); ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      struct stat info;
-      if (stat(socket.c_str(), &info) == 0) continue;
-      xvfb_ = fork();
-      if (xvfb_ == 0) {
-        execlp("Xvfb", "Xvfb", (":" + std::to_string(n)).c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100 && stat(socket.c_str(), &info) != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (stat(socket.c_str(), &info) == 0) display_ = ":" + std::to_string(n);
-    }
-    if (display_.empty()) GTEST_SKIP() << "no X display could be started (Xvfb)";
+    // An Xvfb of its own on a display number it chose itself (-displayfd), so
+    // that tests running side by side never share one.
+    std::string why;
+    if (x_.start(800, 600, &why)) display_ = x_.name();
+    if (display_.empty()) GTEST_SKIP() << "no X display could be started: " << why;
   }
   void TearDown() override {
     if (xterm_ > 0) kill(xterm_, SIGTERM);
-    if (xvfb_ > 0) kill(xvfb_, SIGTERM);
   }
   std::string x(const std::string& command) { return run_command("DISPLAY=" + display_ + " " + command + " 2>/dev/null"); }
+  XDisplay x_;
   std::string display_;
-  pid_t xvfb_ = -1, xterm_ = -1;
+  pid_t xterm_ = -1;
 };
 
 TEST_F(XtermSixel, TheGraphIsASixelImageOfTheRaster) {
