@@ -203,18 +203,10 @@ void draw_graph(double phase) {
 }
 
 pc::Screen graphics_screen() {
-  const pc::GraphicsConfig c = pc::g_config();
   pc::Screen s{};
-  s.cells = s.text_layer = pc::g_text_layer();
-  s.columns = c.text_columns;
-  s.rows = c.text_rows;
   s.mode = 18;
-  s.pixels = pc::g_pixels();
-  s.pixel_width = c.width;
-  s.pixel_height = c.height;
-  s.palette = pc::g_palette_entries();
   s.display_ready = true;
-  s.marker_visible = pc::g_marker(&s.marker_x, &s.marker_y);
+  pc::fill_graphics_screen(&s);
   return s;
 }
 

@@ -10,15 +10,7 @@ import sys
 
 import numpy as np
 
-
-def moments(x):
-    n = len(x)
-    mean = x.mean()
-    s = x - mean
-    var = (s * s).sum() / (n - 1)
-    sdev = np.sqrt(var)
-    return (mean, np.abs(s).mean(), sdev, var, (s ** 3).sum() / (n * sdev * var),
-            (s ** 4).sum() / (n * var * var) - 3.0, x.min(), x.max())
+from fourier_batch import moments  # the moments as the workbench computes them
 
 
 def main(count, out_dir):

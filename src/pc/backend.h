@@ -105,6 +105,10 @@ Backend* make_terminal_backend();
 // message; otherwise the reason goes to stderr.
 Backend* make_window_backend(bool quiet);
 
+// Fills `screen` with the graphics facility's picture: its raster, palette,
+// text layer (as the cells, with their columns and rows) and cursor marker.
+void fill_graphics_screen(Screen* screen);
+
 // Formats the screen dump of the headless runs: a line
 // "=== screen mode=M rows=R columns=C page=P cursor=ROW,COL" and then one line per
 // text row in UTF-8 with trailing blanks cut. Returns the text.

@@ -72,21 +72,27 @@ Screen current_screen() {
   s.marker_visible = false;
   s.marker_x = s.marker_y = 0;
   s.blink = hw.blink;
-  if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
-    // A graphics screen is its raster with the text layer over it.
-    GraphicsConfig config = g_config();
-    s.pixels = g_pixels();
-    s.pixel_width = config.width;
-    s.pixel_height = config.height;
-    s.text_layer = g_text_layer();
-    s.palette = g_palette_entries();
-    s.cells = s.text_layer;
-    s.columns = config.text_columns;
-    s.rows = config.text_rows;
-    s.marker_visible = g_marker(&s.marker_x, &s.marker_y);
-  }
+  // A graphics screen is its raster with the text layer over it.
+  if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) fill_graphics_screen(&s);
   return s;
 }
+
+}  // namespace
+
+void fill_graphics_screen(Screen* s) {
+  const GraphicsConfig config = g_config();
+  s->pixels = g_pixels();
+  s->pixel_width = config.width;
+  s->pixel_height = config.height;
+  s->text_layer = g_text_layer();
+  s->palette = g_palette_entries();
+  s->cells = s->text_layer;
+  s->columns = config.text_columns;
+  s->rows = config.text_rows;
+  s->marker_visible = g_marker(&s->marker_x, &s->marker_y);
+}
+
+namespace {
 
 // The screen's size in mouse pixels.
 void mouse_screen(int* width, int* height) {

@@ -85,18 +85,10 @@ pc::Screen draw_graph(int mode, int rows) {
 }
 
 pc::Screen screen_now() {
-  const pc::GraphicsConfig c = pc::g_config();
   pc::Screen s{};
-  s.cells = s.text_layer = pc::g_text_layer();
-  s.columns = c.text_columns;
-  s.rows = c.text_rows;
   s.mode = 18;
-  s.pixels = pc::g_pixels();
-  s.pixel_width = c.width;
-  s.pixel_height = c.height;
-  s.palette = pc::g_palette_entries();
   s.display_ready = true;
-  s.marker_visible = pc::g_marker(&s.marker_x, &s.marker_y);
+  pc::fill_graphics_screen(&s);
   return s;
 }
 
