@@ -10,7 +10,9 @@
 namespace pc {
 
 // What a backend is shown: the visible page and the hardware cursor. In a
-// graphics mode `cells` is the text layer (ch 0: no text, the raster shows) and
+// graphics mode `cells` is the text layer (ch 0: no text, the raster shows; the
+// attribute holds palette indices, the foreground in its low nibble and the
+// background in its high one) with the active text page's writing over it, and
 // `pixels` the raster of palette indices; in text modes `pixels` is null.
 struct Screen {
   const Cell* cells;  // columns x rows, row by row

@@ -6,16 +6,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "pc/backend.h"
 #include "pc/graphics.h"
 #include "pc/serial.h"
 #include "pc/png_file.h"
 #include "pc/screen_picture.h"
+#include "pc/text_overlay.h"
 
 namespace pc {
 namespace {
@@ -72,8 +75,12 @@ Screen current_screen() {
   s.marker_visible = false;
   s.marker_x = s.marker_y = 0;
   s.blink = hw.blink;
-  // A graphics screen is its raster with the text layer over it.
-  if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) fill_graphics_screen(&s);
+  // A graphics screen is its raster with the text layer over it, and over that
+  // what was written on the active text page (an error box, say).
+  if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
+    fill_graphics_screen(&s);
+    overlay_text_page(&s, hw.pages[hw.active_page], hw.blink, g_config().colours);
+  }
   return s;
 }
 
@@ -202,7 +209,9 @@ void set_video_mode(int mode) {
   hw.display_ready = true;
   hw.active_page = 0;
   for (int p = 0; p < kTextPages; ++p) {
-    clear_page(p, 7);
+    // Over a graph the pages start see-through: only what is written on them shows.
+    if (is_graphics_mode(mode)) std::fill(std::begin(hw.pages[p]), std::end(hw.pages[p]), kSeeThroughCell);
+    else clear_page(p, 7);
     hw.cursor_row[p] = hw.cursor_column[p] = 0;
   }
   // The graphics surface exists only in the graphics modes.

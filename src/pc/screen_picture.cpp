@@ -2,7 +2,8 @@
 // colour, the rest in the background (attribute bit 7 as blink, so the
 // background takes bits 4-6, unless blinking is off and it makes the background
 // bright; mode 7 reads the byte as the monochrome adapter).
-// Graphics text cells cover their raster cell, as the PC's text output does.
+// Graphics text cells cover their raster cell, as the PC's text output does, in
+// the palette colours of their attribute (foreground low nibble, background high).
 #include "pc/screen_picture.h"
 
 #include "pc/bitmap_font.h"
@@ -66,7 +67,7 @@ Picture picture_of_screen(const Screen& s) {
       for (int c = 0; c < s.columns; ++c) {
         const Cell cell = s.cells[r * s.columns + c];
         if (cell.ch == 0) continue;  // no text: the raster shows
-        draw_cell(&p, font, c * 8, r * cell_height, cell_height, cell.ch, rgb[cell.attr & 15], rgb[0]);
+        draw_cell(&p, font, c * 8, r * cell_height, cell_height, cell.ch, rgb[cell.attr & 15], rgb[cell.attr >> 4]);
       }
     return p;
   }

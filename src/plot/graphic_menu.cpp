@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "automation/error_box.h"
 #include "core/system_parameters.h"
 #include "pc/graphics.h"
 #include "plot/plot_graph.h"
@@ -79,18 +81,17 @@ void new_scales() {
 }
 
 // The print-screen: a PNG picture of the screen, the first free name of
-// "zqhard000.png" to "zqhard999.png" in the working directory.
-void print_screen() {
-  if (!pc::g_in_graphics_mode()) return;  // not in a graphics mode: nothing to print
+// "zqhard000.png" to "zqhard999.png" in the working directory. Gives the name
+// of a picture that could not be written, else an empty text.
+std::string print_screen() {
+  if (!pc::g_in_graphics_mode()) return "";  // not in a graphics mode: nothing to print
   char name[32];
   struct stat info;
   for (int number = 0; number < 1000; ++number) {
     std::snprintf(name, sizeof name, "zqhard%03d.png", number);
-    if (stat(name, &info) != 0) {
-      pc::save_screen_picture(name);
-      return;
-    }
+    if (stat(name, &info) != 0) return pc::save_screen_picture(name) ? "" : name;
   }
+  return "";
 }
 
 }  // namespace
@@ -335,8 +336,14 @@ void hard_copy() {
   pc::g_clear(2);
   pc::g_remap_palette(0, 0);
   for (int i = 1; i < 16; ++i) pc::g_remap_palette(i, 0x3F3F3F);
-  print_screen();
+  const std::string failed = print_screen();
   for (int i = 0; i < 16; ++i) pc::g_remap_palette(i, params.plot.palette[i]);
+  // Told over the graph in its own colours; the graph goes on after it.
+  if (!failed.empty()) {
+    char line[64];
+    std::snprintf(line, sizeof line, "I/O Error with file '%s' !", failed.c_str());
+    report_error(26, line);
+  }
 }
 
 void read_line(char* buffer, int max_length) {

@@ -194,12 +194,10 @@ Window* find_window(WindowHandle handle) {
   pc::exit_program(0);
 }
 
-// Display memory, or null when it cannot hold the image (not a text mode of the
-// size the library started with).
+// Display memory, or null when it cannot hold the image (not of the size the
+// library started with). In a graphics mode the text page stands over the graph.
 pc::Cell* display_page() {
   if (!pc::display_ready()) return nullptr;
-  const int mode = pc::video_mode();
-  if (mode == 6 || mode == 16 || mode == 18) return nullptr;
   if (pc::text_columns() != lib.columns || pc::text_rows() != lib.rows) return nullptr;
   return pc::text_page(lib.page);
 }

@@ -109,12 +109,12 @@ std::vector<SymbolCell> GraphPresenter::cells_of(const Screen& screen, const Gra
   if (!layout.fits) return cells;
   for (int r = image_rows_; r < layout.rows; ++r)
     symbols_.render_row(screen, layout, r, &cells[size_t(r) * size_t(layout.columns)]);
-  const uint32_t background = rgb_of(screen, 0);
   text_.assign(cells.size(), false);
   for (const PlacedText& t : place_texts(screen, layout)) {
     const size_t i = size_t(t.row) * size_t(layout.columns) + size_t(t.column);
+    // The attribute's high nibble is the background (a box over the graph).
     cells[i] = SymbolCell{char32_t(glyphs_ ? glyphs_[t.cell.ch] : cp437_to_unicode(t.cell.ch)),
-                          rgb_of(screen, t.cell.attr), background};
+                          rgb_of(screen, t.cell.attr), rgb_of(screen, t.cell.attr >> 4)};
     text_[i] = true;
   }
   return cells;
