@@ -98,7 +98,7 @@ int run_workbench(int argc, char** argv) {
   reset_memories();
   if (!parse_switches(argc, argv)) {
     std::printf("\n\aError : invalid command line switch");
-    std::printf("\nValid switches are : -m, -x -l");
+    std::printf("\nValid switches are : -m, -x -l\n");
     std::fflush(stdout);
     return 1;
   }

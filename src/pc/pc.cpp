@@ -143,6 +143,13 @@ bool valid_page(int page) { return page >= 0 && page < kTextPages; }
 
 void start() {
   const char* choice = std::getenv("CORVANE_DISPLAY");
+  if (choice && !*choice) choice = nullptr;  // set but empty: the default choice
+  if (choice && std::strcmp(choice, "terminal") != 0 && std::strcmp(choice, "window") != 0 &&
+      std::strcmp(choice, "headless") != 0) {
+    std::fprintf(stderr, "corvane: CORVANE_DISPLAY=%s is not known; it takes terminal, window or headless.\n",
+                 choice);
+    std::exit(1);
+  }
   reset();
   // A write past the file-size limit fails with EFBIG, and the save that made
   // it reports its error, instead of the signal ending the program.

@@ -23,6 +23,8 @@ struct Cell {
 // ---- Start and end -------------------------------------------------------
 
 // Chooses the backend from CORVANE_DISPLAY ("terminal", "window" or "headless").
+// Any other value ends the program with status 1 and a line naming these
+// three; an empty value is as if it were not set.
 // By default: the terminal when standard input and output are terminals; else
 // the window when CORVANE_KEYS is unset and a display opens; else headless.
 // Nothing is drawn until set_video_mode is called.

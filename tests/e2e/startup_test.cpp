@@ -114,7 +114,8 @@ TEST_F(Workbench, ABadSwitchPrintsTwoLinesAndEndsWithStatus1) {
   for (const char* word : {"-a", "-mlxq"}) {
     ProgramRun run = run_program(dir_, word, "");
     EXPECT_EQ(run.status, 1) << word;
-    EXPECT_EQ(run.output, "\n\aError : invalid command line switch\nValid switches are : -m, -x -l")
+    // The last line ends too, so that the shell's prompt starts a line of its own.
+    EXPECT_EQ(run.output, "\n\aError : invalid command line switch\nValid switches are : -m, -x -l\n")
         << word;
   }
   // The first character is not examined: "xm" is taken as "-m".

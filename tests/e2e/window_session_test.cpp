@@ -255,6 +255,27 @@ TEST_F(WindowSession, ClosingTheWindowAsksTheExitQuestionFromTheMenusAndBeepsEls
   EXPECT_EQ(exit_status(), 0);
 }
 
+// An error box raised while a graph is shown stands over the graph, and A
+// brings the graph back whole: the window shows what the headless pictures do.
+TEST_F(WindowSession, AnErrorBoxOverAGraphIsShownAndAnsweredThere) {
+  const std::string six = "<Enter><Enter><Enter><Enter><Enter><Enter>";
+  const auto expected =
+      headless_pictures("-l", "CGSM" + six + "SAMGSM" + six + "CCPDA PAM<png 0.png>A<png 1.png>", 2);
+  start({"-l"});
+  ASSERT_TRUE(window_appears());
+  const std::vector<std::string> six_keys(6, "Return");
+  keys({"C", "G", "S", "M"});
+  keys(six_keys);
+  keys({"S", "A", "M", "G", "S", "M"});
+  keys(six_keys);
+  keys({"C", "C", "P", "D", "A", "space", "P", "A", "M"});
+  expect_shows(expected[0], "error-box-over-graph");
+  keys({"Q", "Escape", "space"});  // only A answers the box
+  expect_shows(expected[0], "error-box-keeps-other-keys");
+  keys({"A"});
+  expect_shows(expected[1], "graph-after-the-box");
+}
+
 TEST_F(WindowSession, SigtermEndsTheProgram) {
   start({"-l"});
   ASSERT_TRUE(window_appears());

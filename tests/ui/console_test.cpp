@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/text_overlay.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(ConsoleTest, PutTextAtDoesNothingInGraphicsModes) {
     SCOPED_TRACE(mode);
     pc::set_video_mode(mode);
     put_text_at("X", 1, 1);
-    EXPECT_EQ(at(0, 0).ch, ' ');
+    EXPECT_EQ(at(0, 0).ch, pc::kSeeThroughCell.ch);  // the page over the graph stays see-through
   }
   pc::set_video_mode(7);
   put_text_at("M", 1, 1);

@@ -289,6 +289,8 @@ class TerminalBackend final : public Backend {
     endwin();
     int status = spawn_and_wait(path, argv, false);
     int saved = errno;
+    // Where the child left the cursor is not known: a line of our own after it.
+    own_screen_mid_line_ = true;
     // The program is about to end by a signal: the terminal stays as the child left it
     // in the modes it had before the workbench, and the restore on the signal finishes it.
     if (termination_pending()) {
@@ -330,6 +332,7 @@ class TerminalBackend final : public Backend {
       }
     }
     write_all(fileno(options_.out), bytes);
+    if (!bytes.empty()) own_screen_mid_line_ = bytes.back() != '\n';
   }
 
   void write_cursor_row(const Screen& screen) {
@@ -344,6 +347,9 @@ class TerminalBackend final : public Backend {
     line.resize(kept);
     if (line.empty()) return;
     line += '\n';
+    // After a command's output ("Strike any key to continue ....") the line
+    // starts below it, instead of over it.
+    if (own_screen_mid_line_) line.insert(0, "\r\n");
     std::fputs(line.c_str(), options_.out);
     std::fflush(options_.out);
   }
@@ -752,6 +758,7 @@ class TerminalBackend final : public Backend {
   int cursor_visibility_ = -1;  // unknown until first set
   bool too_small_shown_ = false;
   bool child_output_shown_ = false;  // a command's output on the terminal's own screen
+  bool own_screen_mid_line_ = false;  // that screen's cursor is not at a line's start
   int small_lines_ = 0;
   int small_columns_ = 0;
 
