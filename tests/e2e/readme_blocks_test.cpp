@@ -22,28 +22,33 @@ struct ShellBlock {
   std::string text;  // the lines between the fences
 };
 
-// The blocks to run: fences of three backquotes at the start of a line; the
+// The blocks to run: a fence is a run of three or more backquotes at the start
+// of a line, followed by an info string without backquotes (a line of inline
+// code is none) and closed by a run at least as long alone on its line; the
 // info string's first word names the language, a word "no-test" opts out.
 std::vector<ShellBlock> runnable_blocks(const std::string& markdown) {
   std::vector<ShellBlock> blocks;
   std::istringstream in(markdown);
   std::string line;
   int number = 0;
-  bool inside = false, runnable = false;
+  size_t fence = 0;  // the opening run's length; 0 outside a block
+  bool runnable = false;
   ShellBlock block;
   while (std::getline(in, line)) {
     ++number;
-    if (line.rfind("```", 0) != 0) {
-      if (inside && runnable) block.text += line + "\n";
+    const size_t run = line.find_first_not_of('`') == std::string::npos ? line.size() : line.find_first_not_of('`');
+    if (fence > 0) {
+      if (run >= fence && line.find_first_not_of("` \t") == std::string::npos) {
+        if (runnable) blocks.push_back(block);
+        fence = 0;
+      } else if (runnable) {
+        block.text += line + "\n";
+      }
       continue;
     }
-    if (inside) {
-      if (runnable) blocks.push_back(block);
-      inside = false;
-      continue;
-    }
-    inside = true;
-    std::istringstream info(line.substr(3));
+    if (run < 3 || line.find('`', run) != std::string::npos) continue;
+    fence = run;
+    std::istringstream info(line.substr(run));
     std::string language, word;
     info >> language;
     runnable = language == "sh" || language == "bash" || language == "shell";
@@ -57,13 +62,16 @@ std::vector<ShellBlock> runnable_blocks(const std::string& markdown) {
 TEST(ReadmeBlocks, TheFenceSaysWhichBlocksRun) {
   const std::string markdown =
       "text\n```sh\necho one\n```\n```sh no-test\n./run.sh\n```\n```console\n$ ls\n```\n```\nsrc/\n```\n"
-      "```bash\necho two\necho three\n```\n```sh   no-test  \nsudo x\n```\n";
+      "```bash\necho two\necho three\n```\n```sh   no-test  \nsudo x\n```\n"
+      "```` ```sh ```` is inline code, not a fence\n````sh\necho ```\n````\n";
   const std::vector<ShellBlock> blocks = runnable_blocks(markdown);
-  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(blocks[0].line, 2);
   EXPECT_EQ(blocks[0].text, "echo one\n");
   EXPECT_EQ(blocks[1].line, 14);
   EXPECT_EQ(blocks[1].text, "echo two\necho three\n");
+  EXPECT_EQ(blocks[2].line, 22);
+  EXPECT_EQ(blocks[2].text, "echo ```\n");
 }
 
 // The names at the top of a directory.
