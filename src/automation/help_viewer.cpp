@@ -339,10 +339,13 @@ void run(Viewer& v, const char* topic) {
   }
 }
 
+// The menus' help key and the topic prompt: the two lines stay on the console
+// until a key is typed (it is taken), instead of the menu's redraw covering them.
 void console_notice(const char* reason, const char* consequence, void*) {
   con_print(reason);
   con_print("\n");
   con_print(consequence);
+  k_getkey();
 }
 
 std::string help_prefix() {

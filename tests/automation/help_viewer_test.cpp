@@ -227,12 +227,16 @@ TEST_F(HelpViewer, UnavailableHelpPrintsOnTheConsole) {
     std::remove("zq.hlp");
     std::remove("zq.hl2");
     if (c.write_files) write_help_files("", c.cut);
-    start("");  // no key may be read
+    start("<dump>x");  // the lines stay until a key; that key is taken
     pc::set_video_mode(c.mode);
     help_viewer("M1");
     EXPECT_EQ(pc::active_page(), 0);
+    ASSERT_EQ(dumps.size(), 1u) << "no key was waited for";
+    EXPECT_EQ(dump_row(0, 0).substr(0, std::string(c.first_line).size()), c.first_line);
+    EXPECT_EQ(dump_row(0, 1).substr(0, 37), "Hypertext help system not available !");
     EXPECT_EQ(screen_row(0).substr(0, std::string(c.first_line).size()), c.first_line);
-    EXPECT_EQ(screen_row(1).substr(0, 37), "Hypertext help system not available !");
+    uint16_t left_over = 0;
+    EXPECT_FALSE(pc::poll_key(&left_over)) << "the key was left for the caller";
   }
 }
 
