@@ -41,11 +41,11 @@ TEST_F(AnalysisMenuTest, EachKeyRunsItsOperation) {
       {"V ", "CONVOL [0] WITH [1]"},     {"D ", "DECONV : [0] BY [1]"},
       {"R ", "CROSSCOR [0] BY [1]"},     {"U<Enter> ", "AUTOCORRELATION"},
       {"P<Enter>  ", "zero"},            {"O<Enter><Esc> ", ""},
-      {"EQ<Esc>H ", "zero"},
+      {"EQ<Esc>Hx ", "zero"},
       // E (the autoplot, left with Q), Esc and H keep the submenu: the next key still
-      // reaches it.
+      // reaches it (after H, the key that takes the missing help files' message away).
       {"EQA ", "ADD : [0] + [1]"},       {"<Esc>A ", "ADD : [0] + [1]"},
-      {"HA ", "ADD : [0] + [1]"},
+      {"HxA ", "ADD : [0] + [1]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

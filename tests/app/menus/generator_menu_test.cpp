@@ -18,8 +18,9 @@ class GeneratorMenu : public GeneratorDialogTest {};
 TEST_F(GeneratorMenu, TheSubmenuRunsItsGeneratorsConvertsAndToggles) {
   // s, Esc: the stored dual sine into memory 0; m: memory 1; w 1: Hanning into
   // it; c: its transform; m: back to memory 0; x h: nothing (R, P and E open the
-  // real-time ADC submenu and the plots); space leaves.
-  start("s<Esc>mw1<Enter>cmxh<Space>");
+  // real-time ADC submenu and the plots; h the help, whose missing files are told
+  // until a key, the second x); space leaves.
+  start("s<Esc>mw1<Enter>cmxhx<Space>");
   generator_menu();
 
   expect_record(0, 512, "Dual sinus", dual_sine(512, 10, 1, 0, 50, 0.5), 1e-12);
