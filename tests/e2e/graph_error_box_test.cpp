@@ -93,6 +93,25 @@ TEST(ErrorBoxOverAGraph, StandsAtTheBottomOfTheGraphAndLeavesItWholeAfterA) {
   }
 }
 
+// A zoom whose second corner lies left of and below the first empties the
+// window: the graph ends there, and its box (error 7) is on the text screen.
+TEST(ErrorBoxOverAGraph, AZoomThatEmptiesTheWindowEndsTheGraphBeforeItsBox) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  const ProgramRun run = run_program(dir, "-l", "GS" + kSixEnters + "EZ<Enter>2222<Enter><dump>A<dump>");
+  ASSERT_EQ(run.status, 3) << run.errors;
+  const auto screens = run.screens();
+  ASSERT_GE(screens.size(), 2u);
+  const std::vector<std::string>& box = screens[0];
+  ASSERT_EQ(box.size(), 26u);
+  EXPECT_TRUE(starts_with(box[0], "=== screen mode=3 ")) << box[0];
+  EXPECT_TRUE(starts_with(box[22], "│ Code : #7 ")) << box[22];
+  EXPECT_TRUE(starts_with(box[23], "│ Error code #2 occured into 'plot_graph'")) << box[23];
+  bool menu = false;
+  for (const std::string& row : screens[1]) menu |= row.find("Select Generation submenu") != std::string::npos;
+  EXPECT_TRUE(menu) << "after A, the submenu the graph was started from";
+}
+
 // In a terminal of 80 x 25 the graph has 25 rows and the box stands on the
 // last six of them, as on the text screen; only A answers it.
 TEST(ErrorBoxOverAGraph, IsShownAndAnsweredInATerminal) {

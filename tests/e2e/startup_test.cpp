@@ -123,6 +123,20 @@ TEST_F(Workbench, ABadSwitchPrintsTwoLinesAndEndsWithStatus1) {
   EXPECT_EQ(run.status, 0);
 }
 
+// A display the program does not know is refused before anything is drawn,
+// with the values it takes; an empty value is the default choice.
+TEST_F(Workbench, AnUnknownDisplayIsRefusedWithTheValuesItTakes) {
+  for (const char* value : {"bogus", "Headless", "tty"}) {
+    ProgramRun run = run_program(dir_, "-l", "QY", std::string("CORVANE_DISPLAY=") + value);
+    EXPECT_EQ(run.status, 1) << value;
+    EXPECT_EQ(run.output, "") << value;
+    EXPECT_EQ(run.errors, "corvane: CORVANE_DISPLAY=" + std::string(value) +
+                              " is not known; it takes terminal, window or headless.\n");
+  }
+  ProgramRun run = run_program(dir_, "-l", "QY", "CORVANE_DISPLAY= DISPLAY= WAYLAND_DISPLAY=");
+  EXPECT_EQ(run.status, 0) << run.errors;  // not on a terminal, no display: headless
+}
+
 TEST_F(Workbench, TheSettingsComeBackUnchangedButForTheStartUpValues) {
   SystemParameters p = default_parameters();
   for (int i = 0; i < 104; ++i) p.reserved[i] = static_cast<uint8_t>(0xA5 ^ i);

@@ -237,6 +237,13 @@ TEST_F(TerminalSession, DosCommandOutputStaysUntilItsKey) {
   std::string back = step("x", {kMainMenu});
   EXPECT_EQ(back.find("first line of the command"), std::string::npos) << back;
   EXPECT_EQ(pane_->format("#{alternate_on}"), "1");
+  // Leaving: the farewell on a line of its own below the command's output.
+  step("Q", {"Exit from ZQ ! Are you sure [ Y,N ] ?"});
+  pane_->send_keys("Y");
+  ASSERT_TRUE(pane_->wait_for_text("status 0")) << pane_->capture();
+  const std::string shown = pane_->capture();
+  EXPECT_NE(shown.find("\nStrike any key to continue ....\nYou quit now ZQ. Bye !\nstatus 0"), std::string::npos)
+      << shown;
 }
 
 // A macro that gives the key itself brings the workbench back as well.

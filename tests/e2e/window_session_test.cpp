@@ -319,4 +319,16 @@ TEST(WindowWithoutDisplay, AskingForTheWindowWhereNoneOpensEndsWithAMessage) {
   std::filesystem::remove_all(dir);
 }
 
+// Without a display SDL is not started at all: the program's own line is all
+// the user reads (no complaint of SDL's about XDG_RUNTIME_DIR).
+TEST(WindowWithoutDisplay, OnlyTheProgramsOwnMessageIsWritten) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  const std::string out = run_command("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "
+                                      "-u SDL_VIDEODRIVER CORVANE_DISPLAY=window " + CORVANE_BINARY +
+                                      " -l </dev/null 2>&1; echo status $?");
+  EXPECT_EQ(out, "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\nstatus 1\n");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
