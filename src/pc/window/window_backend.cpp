@@ -554,10 +554,11 @@ Backend* open_window_backend(bool quiet) {
 namespace pc {
 
 Backend* make_window_backend(bool quiet) {
-  // A window only where a desktop display is named (or SDL is told which driver
-  // to use): without one SDL is not even started, so that none of its own
-  // complaints (Wayland's XDG_RUNTIME_DIR) reaches the user.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) return nullptr;
+  // A window only where a desktop display is named (or, when the window is asked
+  // for, SDL is told which driver to use): without one SDL is not even started,
+  // so that none of its own complaints (Wayland's XDG_RUNTIME_DIR) reaches the user.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && (quiet || !std::getenv("SDL_VIDEODRIVER")))
+    return nullptr;
   return window::open_window_backend(quiet);
 }
 
