@@ -97,10 +97,16 @@ bool has_word(const std::string& text) {
   return false;
 }
 
-TEST(HelpPages, LinksInTheNewcomersPagesHaveTheirWordsBesideThem) {
+// The pages of the menus, the errors and the topics; the index is a table of
+// numbers, and the acquisition's pages (M9, errors 8, 33, 34) and error 22's
+// are worded with the instruments and the settings file.
+TEST(HelpPages, LinksInRunningTextHaveTheirWordsBesideThem) {
   auto pages = shipped_pages();
   for (const char* key : {"{CMDMODE}", "{COMMANDS}", "{COMMANDS2}", "{GRAPH}", "{GRAPHCURSOR}", "{OPTIONS}",
-                          "{MACROS}", "{USERTASK}", "{ERR003}", "{M7}", "{???}"}) {
+                          "{MACROS}", "{USERTASK}", "{???}", "{CONTENTS}", "{M1}", "{M2}", "{M4}", "{M5}", "{M6}",
+                          "{M7}", "{M8}", "{ERR001}", "{ERR002}", "{ERR003}", "{ERR004}", "{ERR005}", "{ERR006}",
+                          "{ERR007}", "{ERR018}", "{ERR019}", "{ERR020}", "{ERR021}", "{ERR024}", "{ERR025}",
+                          "{ERR026}", "{ERR027}", "{ERR030}", "{ERR031}", "{ERR032}"}) {
     SCOPED_TRACE(key);
     std::istringstream lines(pages[key]);
     for (std::string line; std::getline(lines, line);)
