@@ -7,6 +7,10 @@
 
 #include <vector>
 
+#include "pc/graphics.h"
+#include "pc/terminal/graph_presenter.h"
+#include "support/terminal_screen.h"
+
 
 namespace {
 
@@ -87,6 +91,45 @@ TEST(TextOverlay, AttributesBecomeReadablePalettePairs) {
     ASSERT_TRUE(pc::overlay_text_page(&l.screen, page.data(), c.blink, c.colours));
     EXPECT_EQ(l.screen.cells[0].attr, c.want);
   }
+}
+
+// On a terminal that shows the raster as a sixel image, a box is cells over
+// the image, in its palette pair; once it is gone, its rows are sent again as
+// image, so that the graph shows where the box stood.
+TEST(TextOverlay, ABoxOverASixelGraphIsCellsAndItsRowsComeBackAsImage) {
+  pc::start_headless("");
+  ASSERT_NE(pc::g_set_mode_rows(18, 30), 0);
+  pc::g_drawing_colour(2);
+  pc::g_move_to(0, 479);
+  pc::g_line_to(639, 0);
+  pc::terminal::GraphicsChoice choice;
+  choice.kind = pc::terminal::GraphicsKind::kSixel;
+  choice.depth = pc::terminal::ColourDepth::kDirect;
+  pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+  presenter.set_cell_pixels(8, 16);
+  std::vector<pc::Cell> page(80 * 25, pc::kSeeThroughCell);
+  auto show = [&](TerminalScreen* terminal) {
+    pc::Screen s{};
+    s.mode = 18;
+    s.display_ready = true;
+    pc::fill_graphics_screen(&s);
+    pc::overlay_text_page(&s, page.data(), true, 16);
+    ASSERT_TRUE(terminal->feed(presenter.update(s, 80, 32)));
+  };
+  TerminalScreen terminal(80, 32);
+  show(&terminal);
+  page[24 * 80 + 5] = pc::Cell{'E', 0x70};  // the page's last row: the layer's row 29
+  show(&terminal);
+  const TerminalCell& cell = terminal.cell(29, 5);
+  EXPECT_EQ(cell.ch, U'E');
+  EXPECT_EQ(cell.fg, pc::terminal::rgb_of_palette_entry(pc::g_palette(0)));
+  EXPECT_EQ(cell.bg, pc::terminal::rgb_of_palette_entry(pc::g_palette(7)));
+  const size_t images = terminal.images().size();
+  page[24 * 80 + 5] = pc::kSeeThroughCell;
+  show(&terminal);
+  ASSERT_GT(terminal.images().size(), images);
+  const TerminalImage& band = terminal.images().back();
+  EXPECT_TRUE(band.row <= 29 && band.row + band.height / 16 > 29) << band.row << " " << band.height;
 }
 
 }  // namespace
