@@ -60,7 +60,7 @@ TEST(HelpPages, TheKeysOfAGraphTheOptionsMacrosAndTasksHavePages) {
   for (const char* needs : {"zqhard000.png", "Printer type 1", "lower left corner", "upper right corner"})
     EXPECT_TRUE(links(graph, needs)) << needs;
   const std::string& cursor = pages["{GRAPHCURSOR}"];
-  for (const char* key : {"Left / Right / Up / Down", "Ctrl + arrows", "Shift", "Return", "  Q  ", "left button",
+  for (const char* key : {"Left / Right / Up / Down", "Ctrl+arrows", "Shift+arrows", "Return", "  Q  ", "left button",
                           "right button"})
     EXPECT_TRUE(links(cursor, key)) << key;
   EXPECT_TRUE(links(graph, "{GRAPHCURSOR}"));
