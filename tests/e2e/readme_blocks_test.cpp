@@ -111,15 +111,18 @@ TEST(ReadmeBlocks, EveryShellBlockRunsInAFreshDirectory) {
       mirror(source + "/" + name, top + "/" + name);
     }
     std::filesystem::create_symlink(build, top + "/build");
-    const std::string script = make_temp_dir() + "/block.sh";
+    // The block's script, and the temporary directories it makes (TMPDIR), apart.
+    const std::string scratch = make_temp_dir();
+    const std::string script = scratch + "/block.sh";
+    std::filesystem::create_directory(scratch + "/tmp");
     write_file(script, block.text);
     const std::string out =
-        run_command("cd " + top + " && env -u DISPLAY -u WAYLAND_DISPLAY -u CORVANE_DISPLAY -u CORVANE_KEYS "
-                    "timeout 300 bash -e -o pipefail " + script + " </dev/null 2>&1; echo \"status $?\"");
+        run_command("cd " + top + " && env -u DISPLAY -u WAYLAND_DISPLAY -u CORVANE_DISPLAY -u CORVANE_KEYS TMPDIR=" +
+                    scratch + "/tmp timeout 300 bash -e -o pipefail " + script + " </dev/null 2>&1; echo \"status $?\"");
     EXPECT_NE(out.find("status 0\n", out.size() > 9 ? out.size() - 9 : 0), std::string::npos)
         << block.text << "----\n" << out;
     std::filesystem::remove_all(top);
-    std::filesystem::remove_all(std::filesystem::path(script).parent_path());
+    std::filesystem::remove_all(scratch);
   }
   EXPECT_EQ(entries(source), tree_before) << "a block left files in the source tree";
 }
