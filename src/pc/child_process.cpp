@@ -6,7 +6,8 @@
 //
 // The child and whatever it starts form a process group of their own, made the
 // terminal's foreground group while it runs (so it has the keyboard), the
-// workbench's group taking the terminal back after. When the child ends, or a
+// workbench's group taking the terminal back after; stopped there (Ctrl-Z),
+// it stops the workbench with it, and both go on together. When the child ends, or a
 // SIGTERM or SIGHUP comes meanwhile, the whole group is asked to end (SIGTERM,
 // then SIGKILL after a grace time), so nothing it started outlives it. The
 // workbench is the group's subreaper meanwhile: an orphan of the child comes
@@ -77,16 +78,29 @@ int terminal_to_hand_over() {
   return -1;
 }
 
-// Makes the workbench's group the terminal's foreground group again. It is a
-// background group until then, which SIGTTOU would stop: blocked meanwhile.
-void take_terminal_back(int terminal) {
+// Makes `group` the terminal's foreground group. The workbench's group may be
+// a background group then, which SIGTTOU would stop: blocked meanwhile.
+void give_terminal(int terminal, pid_t group) {
   if (terminal < 0) return;
   sigset_t ttou, old;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &old);
-  tcsetpgrp(terminal, getpgrp());
+  tcsetpgrp(terminal, group);
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void take_terminal_back(int terminal) { give_terminal(terminal, getpgrp()); }
+
+// The child was stopped from its terminal (Ctrl-Z): the workbench stops with
+// it, so that the shell has its job back; continued (fg), it gives the
+// terminal to the child's group again and continues that too.
+void stop_with_child(pid_t group, int terminal) {
+  take_terminal_back(terminal);
+  kill(getpid(), SIGSTOP);  // returns once the workbench is continued
+  if (pending_signal) return;
+  give_terminal(terminal, group);
+  kill(-group, SIGCONT);
 }
 
 // The child's run: its group, and what is known of its end.
@@ -138,9 +152,14 @@ void end_group(ChildRun& run) {
 
 // Waits for the child, then ends its group; once a termination is pending the
 // group is ended at once. The leader is always reaped.
+// In a terminal a stop of the child is followed too.
 void wait_for_child(ChildRun& run, int terminal) {
   while (!pending_signal) {
-    const pid_t done = waitpid(run.leader, &run.wait_status, 0);
+    const pid_t done = waitpid(run.leader, &run.wait_status, terminal >= 0 ? WUNTRACED : 0);
+    if (done == run.leader && WIFSTOPPED(run.wait_status)) {
+      stop_with_child(run.leader, terminal);
+      continue;
+    }
     if (done == run.leader) {
       run.leader_done = true;
       break;

@@ -263,4 +263,48 @@ TEST_F(TaskSignals, InTheTerminalTheTaskHasTheTerminalWhileItRuns) {
   task_ = 0;
 }
 
+// The state letter of a process ('T' when stopped), '?' when it is gone.
+char state_of(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const size_t after_name = stat.rfind(')');
+  return after_name == std::string::npos || after_name + 2 >= stat.size() ? '?' : stat[after_name + 2];
+}
+
+// Ctrl-Z in the task's terminal stops the task and the workbench with it, as
+// one job of the shell; fg continues both, and the task has the terminal again.
+TEST_F(TaskSignals, CtrlZStopsTheTaskWithTheWorkbenchAndFgGoesOn) {
+  if (!!TmuxPane::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane;
+  pane.start("cd " + dir_ + " && PS1='ready$ ' exec bash --norc --noprofile -i");
+  ASSERT_TRUE(pane.wait_for_history_text("ready$")) << pane.capture();
+  pane.send_keys("-l " + shell_quoted("CORVANE_DISPLAY=terminal " + std::string(CORVANE_BINARY) + " -l"));
+  pane.send_keys("Enter");
+  ASSERT_TRUE(pane.wait_for_history_text("Select main menu :")) << pane.capture();
+  pane.send_keys("U");
+  ASSERT_TRUE(pane.wait_for_history_text("User task filename")) << pane.capture();
+  pane.send_keys("-l " + shell_quoted("cxwait"));
+  pane.send_keys("Enter");
+  const pid_t task = wait_for_task();
+  ASSERT_GT(task, 0) << pane.capture();
+  const pid_t workbench = workbench_of_task();
+
+  pane.send_keys("C-z");
+  EXPECT_TRUE(pane.wait_for_history_text("Stopped")) << pane.history();
+  EXPECT_TRUE(TmuxPane::wait_for([&] { return state_of(task) == 'T' && state_of(workbench) == 'T'; }))
+      << state_of(task) << state_of(workbench);
+  pane.send_keys("-l fg");
+  pane.send_keys("Enter");
+  EXPECT_TRUE(TmuxPane::wait_for([&] { return state_of(task) != 'T' && state_of(workbench) != 'T'; }))
+      << state_of(task) << state_of(workbench);
+  EXPECT_TRUE(TmuxPane::wait_for([&] { return groups_of(task).second == task; }));
+
+  // The task ended from its keyboard: Ctrl-C reaches its group alone.
+  pane.send_keys("C-c");
+  EXPECT_TRUE(TmuxPane::wait_for([&] { return process_gone(task); }));
+  ASSERT_TRUE(pane.wait_for_text("Select main menu :")) << pane.capture();
+  pane.send_keys("-l " + shell_quoted("QY"));
+  EXPECT_TRUE(pane.wait_for_history_text("Bye !")) << pane.history();
+  task_ = 0;
+}
+
 }  // namespace
