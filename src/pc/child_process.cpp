@@ -150,9 +150,9 @@ void end_group(ChildRun& run) {
   wait_for_group(run, asked, kChildGraceMs + kKilledMs);
 }
 
-// Waits for the child, then ends its group; once a termination is pending the
-// group is ended at once. The leader is always reaped.
-// In a terminal a stop of the child is followed too.
+// Waits for the child (in a terminal following its stops too), then ends its
+// group; once a termination is pending the group is ended at once. The leader
+// is always reaped.
 void wait_for_child(ChildRun& run, int terminal) {
   while (!pending_signal) {
     const pid_t done = waitpid(run.leader, &run.wait_status, terminal >= 0 ? WUNTRACED : 0);
