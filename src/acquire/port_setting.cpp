@@ -1,13 +1,17 @@
-// The kept serial port choice ("zqport.txt", one line, replaced whole through
-// a temporary file) and the Port field's entries, list and list names.
+// The kept serial port choice ("zqport.txt", one line, replaced whole as the
+// settings file is, an error box when it cannot be) and the Port field's
+// entries, list and list names.
 #include "acquire/port_setting.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <system_error>
 
+#include "automation/error_box.h"
+#include "pc/file_save.h"
 #include "pc/serial.h"
 
 namespace {
@@ -45,21 +49,10 @@ void load_port_setting() {
 }
 
 bool save_port_setting() {
-  const std::string temp = std::string(kPortFileName) + ".new";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << pc::chosen_serial_device() << '\n';
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), kPortFileName) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  const std::string line = std::string(pc::chosen_serial_device()) + "\n";
+  if (pc::save_file(kPortFileName, line.data(), line.size()) == 0) return true;
+  report_file_not_saved(kPortFileName, errno);
+  return false;
 }
 
 bool port_from_entry(const std::string& entry, const std::vector<std::string>& listed, std::string* path) {

@@ -13,7 +13,8 @@ constexpr const char* kPortFileName = "zqport.txt";
 // Reads the kept choice into the virtual PC's serial port (a missing or empty
 // file: no choice, the default device).
 void load_port_setting();
-// Writes the current choice; false when the file could not be written.
+// Writes the current choice; when the file cannot be written, error 26 with
+// the system's reason is shown, the file's old contents stay and false is returned.
 bool save_port_setting();
 
 // The device an entry of the Port field names: a number from 1 to the count

@@ -119,3 +119,13 @@ void report_error(int number, const char* line1, const char* line2, const char* 
   }
   w_close(box);
 }
+
+void report_file_not_saved(const char* path, int error) {
+  // The box's lines hold 76 characters, one of them the blank before the text.
+  constexpr size_t kRoom = 75 - std::char_traits<char>::length("I/O Error with file '' !");
+  std::string shown = path ? path : "";
+  if (shown.size() > kRoom) shown = "~" + shown.substr(shown.size() - (kRoom - 1));
+  char line[96];
+  std::snprintf(line, sizeof line, "I/O Error with file '%s' !", shown.c_str());
+  report_error(26, line, std::strerror(error));
+}

@@ -16,6 +16,11 @@ constexpr const char* kLogLostLine = "zqerror.log cannot be written: this error 
 void report_error(int number, const char* line1, const char* line2 = nullptr,
                   const char* line3 = nullptr);
 
+// Error 26 for a file that could not be saved: "I/O Error with file '%s' !"
+// with its path (its end kept when too long for the box, cut off with '~'),
+// then the system's reason for `error` (an errno value).
+void report_file_not_saved(const char* path, int error);
+
 // Hooks filled in by the macro player and the help viewer when they exist.
 struct ErrorBoxHooks {
   void (*stop_macro)() = nullptr;                // stops a playing macro

@@ -2,13 +2,16 @@
 // raw keys the PC delivers (the keys the user types; the player's keys never
 // pass there). Stopping writes them to macro_path + "learn.mac" as 16-bit
 // little-endian words, without the last three keys.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "automation/error_box.h"
 #include "automation/macro.h"
 #include "automation/macro_recorder.h"
 #include "core/system_parameters.h"
+#include "pc/file_save.h"
 #include "pc/pc.h"
 #include "ui/console.h"
 
@@ -33,19 +36,19 @@ void record_key(uint16_t key) {
   if (recorder.count < kRecorderCapacity) recorder.keys[recorder.count++] = stored_word(key);
 }
 
+// A file that cannot be written is told in an error box; the learn.mac of
+// before then stays whole.
 void write_learned_keys() {
   const SystemParameters& p = params;
   const std::string path = std::string(p.macro_path, strnlen(p.macro_path, sizeof p.macro_path)) + "learn.mac";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return;  // the recording is lost, silently
   // The last three keys typed the stop command.
   const int count = recorder.count > 3 ? recorder.count - 3 : recorder.count;
+  std::string bytes;
   for (int i = 0; i < count; ++i) {
-    const unsigned char bytes[2] = {static_cast<unsigned char>(recorder.keys[i] & 0xFF),
-                                    static_cast<unsigned char>(recorder.keys[i] >> 8)};
-    std::fwrite(bytes, 1, 2, file);
+    bytes.push_back(static_cast<char>(recorder.keys[i] & 0xFF));
+    bytes.push_back(static_cast<char>(recorder.keys[i] >> 8));
   }
-  std::fclose(file);
+  if (pc::save_file(path.c_str(), bytes.data(), bytes.size()) != 0) report_file_not_saved(path.c_str(), errno);
 }
 
 }  // namespace
@@ -58,8 +61,8 @@ void toggle_macro_recorder() {
   if (macro_playing()) return;
   if (recorder.learning) {
     recorder.learning = false;
-    write_learned_keys();
     tone(880, 4);
+    write_learned_keys();
   } else {
     // Only keys typed from now on are recorded.
     recorder.count = 0;

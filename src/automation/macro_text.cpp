@@ -101,12 +101,19 @@ class Compiler {
   void key(uint16_t code) { append_word(result_->bytes, code); }
 
   // A damaged file ends with a cut record, a lone byte, or a cut record and
-  // then a lone byte: nothing else may follow either.
+  // then a lone byte: nothing else may follow either. A refusal names the
+  // line of that form, which is where the text went wrong (a loop without its
+  // count, say), not the line of what follows it.
   enum class End { open, cut_record, closed };
-  void cut_short() { end_ = end_ == End::open ? End::cut_record : End::closed; }
+  void cut_short(const std::string& inside, const char* lacks) {
+    end_ = end_ == End::open ? End::cut_record : End::closed;
+    ending_line_ = number_;
+    ending_why_ = "<" + inside + "> lacks " + lacks + "; cut short, it may only end the file";
+  }
   bool may_follow(const std::string& inside) {
     if (end_ == End::open || (end_ == End::cut_record && inside.starts_with("byte"))) return true;
-    return fail("nothing may follow the form of a file cut short");
+    number_ = ending_line_;
+    return fail(ending_why_);
   }
 
   bool item(const std::string& inside) {
@@ -122,7 +129,7 @@ class Compiler {
       append_word(result_->bytes, kMacroLoopStart);
       if (operands >= 1) append_word(result_->bytes, static_cast<uint16_t>(n));
       if (operands < 2) {
-        cut_short();
+        cut_short(inside, operands == 0 ? "its number and count (<loop N COUNT>)" : "its count (<loop N COUNT>)");
         return true;
       }
       append_word(result_->bytes, static_cast<uint16_t>(value));
@@ -135,7 +142,7 @@ class Compiler {
       if (operands == 1 && !parse_number(words[1], 0xFFFF, &n)) return fail("bad loop number in <" + inside + ">");
       append_word(result_->bytes, kMacroLoopEnd);
       if (operands == 0) {
-        cut_short();
+        cut_short(inside, "its loop number (<end N>)");
         return true;
       }
       append_word(result_->bytes, static_cast<uint16_t>(n));
@@ -155,7 +162,7 @@ class Compiler {
         return fail("bad tick count in <" + inside + "> (0 to 32767)");
       append_word(result_->bytes, kMacroPause);
       if (operands == 0) {
-        cut_short();
+        cut_short(inside, "its tick count (<pause TICKS>)");
         return true;
       }
       append_word(result_->bytes, static_cast<uint16_t>(value | (top ? kPauseTopBit : 0)));
@@ -172,6 +179,8 @@ class Compiler {
         return fail("<byte 0xHH> takes one byte in hexadecimal");
       result_->bytes.push_back(static_cast<char>(std::strtol(words[1].c_str() + 2, nullptr, 16)));
       end_ = End::closed;
+      ending_line_ = number_;
+      ending_why_ = "<" + inside + "> is a lone byte: it may only end the file";
       return true;
     }
     if (head == "dump" || head == "ticks")
@@ -187,6 +196,8 @@ class Compiler {
   MacroCompilation* result_;
   int number_ = 0;
   End end_ = End::open;
+  int ending_line_ = 0;     // the line of the form that ends the file
+  std::string ending_why_;  // why nothing may follow it
   int open_loop_line_[kMacroLoops] = {};  // the line of each open loop, 0 when none
 };
 

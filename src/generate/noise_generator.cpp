@@ -49,8 +49,16 @@ void run_noise_form() {
   char answer[4] = {};
   f_getstring(type, answer, sizeof answer);
   params.noise_type = (answer[0] == 'U' || answer[0] == 'u') ? kUniformNoise : kGaussianNoise;
+  // Esc after a refused duration leaves the duration it opened with beside a
+  // new delay: a gate that ends beyond the record is no setting to keep, so
+  // both go back to what the form opened with.
+  const double opened_delay = params.noise_delay, opened_duration = params.noise_duration;
   params.noise_delay = f_getfloat(delay);
   params.noise_duration = f_getfloat(duration);
+  if (params.noise_delay + params.noise_duration > 1.0) {
+    params.noise_delay = opened_delay;
+    params.noise_duration = opened_duration;
+  }
   params.noise_mean = f_getfloat(mean);
   params.noise_sigma = f_getfloat(sigma);
   w_close(w);

@@ -98,6 +98,10 @@ void mouse_event(int x, int y, int buttons);
 // Spawns a child program and waits for it, ignoring interrupt and quit meanwhile;
 // `quiet` gives it /dev/null as standard input and output. Result as run_child.
 int spawn_and_wait(const char* path, const char* const* argv, bool quiet);
+// The process group of the child program running (its leader's pid: the child
+// and what it started), 0 when none runs; for a backend that must signal it
+// (stop and continue it with the workbench, say).
+int child_process_group();
 
 // The backends, made by the virtual PC at start.
 Backend* make_headless_backend(const char* key_script, DumpSink sink, void* context);

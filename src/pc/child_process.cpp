@@ -2,18 +2,28 @@
 // a program with its arguments, run while the workbench waits. The backend hands
 // the terminal over for the run; spawning and waiting are the same for every
 // backend. Interrupt and quit are ignored by the waiting workbench, as a DOS
-// program waiting for its child is not stopped by the child's Ctrl-C. A SIGTERM
-// or SIGHUP meanwhile ends the child first and then the workbench, after its
+// program waiting for its child is not stopped by the child's Ctrl-C.
+//
+// The child and whatever it starts form a process group of their own, made the
+// terminal's foreground group while it runs (so it has the keyboard), the
+// workbench's group taking the terminal back after; stopped there (Ctrl-Z),
+// it stops the workbench with it, and both go on together. When the child ends, or a
+// SIGTERM or SIGHUP comes meanwhile, the whole group is asked to end (SIGTERM,
+// then SIGKILL after a grace time), so nothing it started outlives it. The
+// workbench is the group's subreaper meanwhile: an orphan of the child comes
+// to it and is reaped. A termination then ends the workbench too, after its
 // caller has cleaned up (see hold_termination).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <initializer_list>
 
 #include "pc/backend.h"
 
@@ -24,20 +34,28 @@ namespace {
 
 constexpr int kHeldSignals[] = {SIGTERM, SIGHUP};
 constexpr int kHeldCount = sizeof kHeldSignals / sizeof kHeldSignals[0];
-constexpr long kChildGraceMs = 2000;  // a child that ignores SIGTERM gets SIGKILL then
+constexpr long kChildGraceMs = 2000;  // a group that ignores SIGTERM gets SIGKILL then
+constexpr long kKilledMs = 1000;      // how long a killed group is waited for at most
 
-// What the handler touches: the signal noted and the child to pass it on to.
+// What the handler touches: the signal noted and the group to pass it on to.
 volatile sig_atomic_t pending_signal = 0;
-volatile sig_atomic_t running_child = 0;
+volatile sig_atomic_t running_group = 0;
 int hold_depth = 0;
 struct sigaction held_previous[kHeldCount];
 bool held_installed[kHeldCount] = {};
 
+// SIGTERM to every process of the group; SIGCONT too, so that a stopped one
+// (Ctrl-Z) takes it. Safe in a signal handler.
+void ask_group_to_end(pid_t group) {
+  kill(-group, SIGTERM);
+  kill(-group, SIGCONT);
+}
+
 void note_termination(int signal_number) {
   const int saved_errno = errno;
   pending_signal = signal_number;
-  const pid_t child = running_child;
-  if (child > 0) kill(child, SIGTERM);
+  const pid_t group = running_group;
+  if (group > 0) ask_group_to_end(group);
   errno = saved_errno;
 }
 
@@ -47,32 +65,119 @@ long elapsed_ms(const timespec& since) {
   return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
 }
 
-// Waits for the child; once a termination is pending it is given the grace
-// time to end on its SIGTERM, then killed. Returns waitpid's result.
-pid_t wait_for_child(pid_t child, int* wait_status) {
+void pause_briefly() {
+  const timespec step = {0, 10 * 1000000};
+  nanosleep(&step, nullptr);
+}
+
+// The terminal the child is to have: a standard stream that is a terminal
+// whose foreground group is the workbench's; -1 when there is none.
+int terminal_to_hand_over() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (isatty(fd) && tcgetpgrp(fd) == getpgrp()) return fd;
+  return -1;
+}
+
+// Makes `group` the terminal's foreground group. The workbench's group may be
+// a background group then, which SIGTTOU would stop: blocked meanwhile.
+void give_terminal(int terminal, pid_t group) {
+  if (terminal < 0) return;
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetpgrp(terminal, group);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void take_terminal_back(int terminal) { give_terminal(terminal, getpgrp()); }
+
+// The child was stopped from its terminal (Ctrl-Z): the workbench stops with
+// it, so that the shell has its job back; continued (fg), it gives the
+// terminal to the child's group again and continues that too.
+void stop_with_child(pid_t group, int terminal) {
+  take_terminal_back(terminal);
+  kill(getpid(), SIGSTOP);  // returns once the workbench is continued
+  if (pending_signal) return;
+  give_terminal(terminal, group);
+  kill(-group, SIGCONT);
+}
+
+// The child's run: its group, and what is known of its end.
+struct ChildRun {
+  pid_t leader = 0;
+  bool leader_done = false;
+  int wait_status = 0;
+};
+
+// Reaps the members of the group that are the workbench's children (the
+// leader, and orphans come to the subreaper), keeping the leader's status.
+void reap_group(ChildRun& run) {
   for (;;) {
-    if (pending_signal) break;
-    const pid_t done = waitpid(child, wait_status, 0);
-    if (done >= 0 || errno != EINTR) return done;
+    int status = 0;
+    const pid_t done = waitpid(-run.leader, &status, WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    if (done == run.leader) {
+      run.leader_done = true;
+      run.wait_status = status;
+    }
   }
+}
+
+bool group_gone(const ChildRun& run) { return kill(-run.leader, 0) != 0 && errno == ESRCH; }
+
+// Waits (bounded by `limit_ms` from `since`) until no process of the group is left.
+bool wait_for_group(ChildRun& run, const timespec& since, long limit_ms) {
+  for (;;) {
+    reap_group(run);
+    if (group_gone(run)) return true;
+    if (elapsed_ms(since) >= limit_ms) return false;
+    pause_briefly();
+  }
+}
+
+// Ends what is left of the group: SIGTERM, then SIGKILL after the grace time.
+// A group whose processes all ended costs nothing here.
+void end_group(ChildRun& run) {
+  reap_group(run);
+  if (group_gone(run)) return;
   timespec asked;
   clock_gettime(CLOCK_MONOTONIC, &asked);
-  kill(child, SIGTERM);
-  while (elapsed_ms(asked) < kChildGraceMs) {
-    const pid_t done = waitpid(child, wait_status, WNOHANG);
-    if (done != 0 && !(done < 0 && errno == EINTR)) return done;
-    const timespec step = {0, 10 * 1000000};
-    nanosleep(&step, nullptr);
+  ask_group_to_end(run.leader);
+  if (wait_for_group(run, asked, kChildGraceMs)) return;
+  kill(-run.leader, SIGKILL);
+  wait_for_group(run, asked, kChildGraceMs + kKilledMs);
+}
+
+// Waits for the child (in a terminal following its stops too), then ends its
+// group; once a termination is pending the group is ended at once. The leader
+// is always reaped.
+void wait_for_child(ChildRun& run, int terminal) {
+  while (!pending_signal) {
+    const pid_t done = waitpid(run.leader, &run.wait_status, terminal >= 0 ? WUNTRACED : 0);
+    if (done == run.leader && WIFSTOPPED(run.wait_status)) {
+      stop_with_child(run.leader, terminal);
+      continue;
+    }
+    if (done == run.leader) {
+      run.leader_done = true;
+      break;
+    }
+    if (done < 0 && errno != EINTR) break;
   }
-  kill(child, SIGKILL);
-  pid_t done;
-  do {
-    done = waitpid(child, wait_status, 0);
-  } while (done < 0 && errno == EINTR);
-  return done;
+  take_terminal_back(terminal);
+  end_group(run);
+  while (!run.leader_done) {
+    const pid_t done = waitpid(run.leader, &run.wait_status, 0);
+    if (done == run.leader) run.leader_done = true;
+    else if (!(done < 0 && errno == EINTR)) break;
+  }
 }
 
 }  // namespace
+
+int child_process_group() { return running_group; }
 
 void hold_termination() {
   if (hold_depth++ > 0) return;
@@ -113,43 +218,51 @@ void release_termination() {
 int spawn_and_wait(const char* path, const char* const* argv, bool quiet) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  const int terminal = quiet ? -1 : terminal_to_hand_over();
   if (quiet) {
     // No terminal: the child must not read the key script nor write into the dumps.
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  } else if (terminal >= 0) {
+    // The child takes the terminal itself, in its new group, before it runs:
+    // its first read cannot come before it has the keyboard.
+    posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGXFSZ);  // ignored by the workbench only
+  for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGXFSZ}) sigaddset(&defaults, s);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);  // a group of its own, named by its pid
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   struct sigaction ignore {}, old_int {}, old_quit {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
+  int was_subreaper = 0;
+  prctl(PR_GET_CHILD_SUBREAPER, &was_subreaper);
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
 
   std::fflush(stdout);
   hold_termination();
-  pid_t child = 0;
+  ChildRun run;
   // A termination noted before the start (a held caller) starts no child.
   int failure = termination_pending() ? EINTR
-                                      : posix_spawn(&child, path, &actions, &attributes,
+                                      : posix_spawn(&run.leader, path, &actions, &attributes,
                                                     const_cast<char* const*>(argv), environ);
   int status = -1;
   if (failure == 0) {
-    running_child = child;
-    if (termination_pending()) kill(child, SIGTERM);  // noted before the handler knew the child
-    int wait_status = 0;
-    const pid_t done = wait_for_child(child, &wait_status);
-    running_child = 0;
-    if (done == child) status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    running_group = run.leader;
+    if (termination_pending()) ask_group_to_end(run.leader);  // noted before the handler knew the group
+    wait_for_child(run, terminal);
+    running_group = 0;
+    if (run.leader_done)
+      status = WIFEXITED(run.wait_status) ? WEXITSTATUS(run.wait_status) : 128 + WTERMSIG(run.wait_status);
   }
+  prctl(PR_SET_CHILD_SUBREAPER, was_subreaper);
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   posix_spawnattr_destroy(&attributes);

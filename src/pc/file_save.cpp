@@ -1,7 +1,8 @@
 // Saving a whole file while keeping its links, permission bits, owner and hard
 // links: the target behind the symbolic links is found first, then replaced
 // through a temporary file where its directory allows it, else written in place;
-// a new file is written unnamed and linked under its name when whole.
+// a new file is written unnamed and linked under its name when whole. An
+// append that fails is cut off again.
 #include "pc/file_save.h"
 
 #include <fcntl.h>
@@ -236,6 +237,28 @@ int save_file(const char* path, const void* bytes, size_t size) {
     case Outcome::directory_refused: break;
   }
   return exists ? save_in_place(target, bytes, size) : -1;
+}
+
+int append_file(const char* path, const void* bytes, size_t size) {
+  if (path == nullptr || *path == '\0') {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return -1;
+  struct stat before {};
+  const bool sized = fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+  bool good = write_all(fd, bytes, size);
+  int error = errno;
+  // A part of the bytes written (a full disk) goes again: the file ends where it did.
+  if (!good && sized) (void)!::ftruncate(fd, before.st_size);
+  if (::close(fd) != 0 && good) {
+    good = false;
+    error = errno;
+  }
+  if (good) return 0;
+  errno = error;
+  return -1;
 }
 
 }  // namespace pc

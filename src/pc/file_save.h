@@ -2,6 +2,7 @@
 // the settings file and the signal files are both written through here. A
 // symbolic link is written through, the file keeps its permission bits, its
 // owner and its hard links, and a file the user may not write is refused.
+// Appending to a file that grows line by line, all or nothing.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +25,11 @@ namespace pc {
 //   a new file could not take, or one with other hard links) is written in
 //   place: every write, the truncation and the close are checked.
 int save_file(const char* path, const void* bytes, size_t size);
+
+// Appends `size` bytes to the file at `path`, made (0666 less the umask) when
+// missing. Returns 0, or -1 (with errno set) when the file could not be opened
+// or the bytes not written whole; what the file held before stays as it was,
+// and of a failed append nothing is left in it.
+int append_file(const char* path, const void* bytes, size_t size);
 
 }  // namespace pc

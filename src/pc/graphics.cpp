@@ -62,7 +62,13 @@ const ModeInfo* find_mode(int mode) {
 int window_height() { return g.win_bottom - g.win_top + 1; }
 int window_width() { return g.win_right - g.win_left + 1; }
 
-uint8_t colour_value(int index) { return static_cast<uint8_t>(index & (g.colours - 1)); }
+// The value a colour index puts into the surface: in a 2-colour mode every
+// colour but 0 is the one foreground colour (a curve in colour 2 must show),
+// elsewhere the index within the mode's colours.
+uint8_t colour_value(int index) {
+  if (g.colours == 2) return index != 0 ? 1 : 0;
+  return static_cast<uint8_t>(index & (g.colours - 1));
+}
 
 bool inside_clip(int x, int y) {
   return x >= g.clip_x1 && x <= g.clip_x2 && y >= g.clip_y1 && y <= g.clip_y2;
@@ -328,7 +334,7 @@ void g_put_image(int x, int y, const uint8_t* buffer, int action) {
   const uint8_t* in = buffer + 4;
   const int mode = action == kWriteXor ? kWriteXor : kWriteReplace;
   for (int row = 0; row < h; ++row)
-    for (int column = 0; column < w; ++column) plot(x + column, y + row, *in++ & (g.colours - 1), mode);
+    for (int column = 0; column < w; ++column) plot(x + column, y + row, colour_value(*in++), mode);
 }
 
 // ---- Palette ---------------------------------------------------------------------------

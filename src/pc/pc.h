@@ -181,13 +181,15 @@ int run_shell(const char* command);
 // when it is shown already.
 void end_command_output();
 // Runs a program (argv[0] first, null-terminated) and waits for it; as
-// run_shell, except that the PC screen comes back as soon as it ends.
+// run_shell, except that the PC screen comes back as soon as it ends. Both run
+// the child in a process group of its own (the terminal's foreground group
+// while it runs); when it ends, what it started and left running is ended too.
 int run_program(const char* path, const char* const* argv);
 
 // Between hold_termination and release_termination (they nest), SIGTERM and
 // SIGHUP do not end the program at once: the signal is noted, a child program
-// running is asked to end (SIGTERM, then SIGKILL after two seconds) and none is
-// started; the outermost release_termination then ends the program by the
+// running is asked to end with everything it started, its process group
+// (SIGTERM, then SIGKILL after two seconds), and none is started; the outermost release_termination then ends the program by the
 // signal noted, as it would have ended without the hold (terminal restored).
 // A caller holds termination while it owns what must not be left behind, and
 // cleans up before it releases. run_shell and run_program hold it themselves

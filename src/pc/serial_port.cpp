@@ -17,6 +17,7 @@
 
 #include "pc/pc.h"
 #include "pc/serial.h"
+#include "pc/serial_guard.h"
 
 namespace pc {
 
@@ -113,6 +114,8 @@ int serial_open(const char* path, int speed, char parity, int data_bits, int sto
   }
   int lines = TIOCM_DTR | TIOCM_RTS;
   ioctl(fd, TIOCMBIS, &lines);  // a pseudo-terminal has none: ignored
+  // A fatal signal while the port is open leaves it free for the next opener.
+  guard_serial_port(fd);
   return fd;
 }
 
@@ -165,6 +168,7 @@ uint8_t serial_modem_status(int port) {
 
 void serial_close(int port) {
   if (port < 0) return;
+  unguard_serial_port();
   ioctl(port, TIOCNXCL);
   flock(port, LOCK_UN);
   ::close(port);

@@ -3,12 +3,16 @@
 // differences, peak and average area, mean and RMS), appended to "zqdigit.prn".
 #include "plot/cursor_measurements.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
+#include "automation/error_box.h"
 #include "core/session.h"
 #include "core/status_screen.h"
 #include "core/system_parameters.h"
+#include "pc/file_save.h"
 #include "pc/graphics.h"
 #include "pc/pc.h"
 #include "plot/curves.h"
@@ -142,16 +146,19 @@ void measure(CursorScreen& s) {
   pc::g_text_output(line);
 }
 
+// The line goes at the end of the file, whole or not at all; a file that
+// cannot be written is told in an error box, and the session goes on.
 void store(const CursorScreen& s) {
   if (!s.shown) {
     con_print("\a");
     return;
   }
-  FILE* file = std::fopen(kDigitFileName, "a");
-  if (file == nullptr) return;
-  std::fprintf(file, "%1d,%1d,%lg,%lg,%lg,%lg\n", s.display_mode, static_cast<int>(session.active_memory),
-               s.stored[0], s.stored[1], s.stored[2], s.stored[3]);
-  std::fclose(file);
+  char line[160];
+  const int length = std::snprintf(line, sizeof line, "%1d,%1d,%lg,%lg,%lg,%lg\n", s.display_mode,
+                                   static_cast<int>(session.active_memory), s.stored[0], s.stored[1],
+                                   s.stored[2], s.stored[3]);
+  const size_t size = std::min(static_cast<size_t>(length), sizeof line - 1);
+  if (pc::append_file(kDigitFileName, line, size) != 0) report_file_not_saved(kDigitFileName, errno);
 }
 
 void step_left(CursorScreen& s, int pixels) {

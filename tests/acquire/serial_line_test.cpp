@@ -5,6 +5,7 @@
 // two ways out, and the one-command exchange with its acknowledge.
 #include <asm/termbits.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -239,6 +240,43 @@ TEST_F(SerialLineTest, PortIsTheProgramsAloneWhileOpenAndFreeAfterTheClose) {
   const int again = pc::serial_open(path, 9600, 'N', 8, 1);
   EXPECT_GE(again, 0);
   pc::serial_close(again);
+}
+
+// A program ended by a signal while the port is open leaves it free: the
+// pseudo-terminal outlives it (the fake holds the other side), and its
+// exclusive flag would stay set without the handler that clears it.
+TEST_F(SerialLineTest, ASignalThatEndsTheProgramLeavesThePortFree) {
+  const char* path = pc::serial_device_path();
+  for (int signal_number : {SIGTERM, SIGHUP, SIGABRT}) {
+    SCOPED_TRACE(signal_number);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (pc::serial_open(path, 9600, 'N', 8, 1) < 0) _exit(100);
+      raise(signal_number);
+      _exit(101);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;  // the signal took its course
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    const int after = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(after, 0);
+    int exclusive = -1;
+    ASSERT_EQ(ioctl(after, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
+    close(after);
+  }
+  // Closed again, the port gives the signals back to what they were.
+  const int port = pc::serial_open(path, 9600, 'N', 8, 1);
+  ASSERT_GE(port, 0);
+  struct sigaction during {};
+  sigaction(SIGTERM, nullptr, &during);
+  EXPECT_NE(during.sa_handler, SIG_DFL);
+  pc::serial_close(port);
+  struct sigaction after_close {};
+  sigaction(SIGTERM, nullptr, &after_close);
+  EXPECT_EQ(after_close.sa_handler, SIG_DFL);
 }
 
 TEST_F(SerialLineTest, RingKeepsOrderAcrossWrapAroundAndLosesNothingWhenFull) {

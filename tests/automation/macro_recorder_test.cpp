@@ -79,17 +79,35 @@ TEST_F(MacroRecorder, RecordsNothingAMacroPlaysNorWhileItPlays) {
   EXPECT_EQ(read_words("learn.mac"), text_keys("v"));
 }
 
-TEST_F(MacroRecorder, UnwritableFileLosesTheRecordingButStillSoundsTheTone) {
-  start("k");
-  std::strcpy(params.macro_path, "no-such-dir/");
-  install_macro_clock_hook();
-  toggle_macro_recorder();
-  k_getkey();
-  const int tones = pc::beep_count();
-  toggle_macro_recorder();
-  EXPECT_EQ(pc::beep_count(), tones + 1);
-  EXPECT_FALSE(std::filesystem::exists("no-such-dir/learn.mac"));
-  EXPECT_FALSE(macro_learning());
+// A learn.mac that cannot be written is error 26 with its path and the
+// system's reason; the tone still sounds and the session goes on.
+TEST_F(MacroRecorder, UnwritableFileIsToldInAnErrorBoxAndTheToneStillSounds) {
+  struct UnwritableCase {
+    const char* macro_path;
+    const char* reason;
+  } cases[] = {
+      {"no-such-dir/", "No such file or directory"},
+      {"taken/", "Is a directory"},  // taken/learn.mac is a directory
+  };
+  for (const UnwritableCase& c : cases) {
+    SCOPED_TRACE(c.macro_path);
+    start("k<dump>an");
+    std::filesystem::create_directories("taken/learn.mac");
+    std::strcpy(params.macro_path, c.macro_path);
+    install_macro_clock_hook();
+    toggle_macro_recorder();
+    k_getkey();
+    const int tones = pc::beep_count();
+    toggle_macro_recorder();  // the box is acknowledged with 'a'
+    EXPECT_GE(pc::beep_count(), tones + 1);
+    EXPECT_FALSE(macro_learning());
+    const std::string path = std::string(c.macro_path) + "learn.mac";
+    EXPECT_TRUE(dump_contains(0, "Code : #26"));
+    EXPECT_TRUE(dump_contains(0, " I/O Error with file '" + path + "' !"));
+    EXPECT_TRUE(dump_contains(0, std::string(" ") + c.reason));
+    EXPECT_EQ(k_getkey(), 'n');  // the session goes on with the next key
+    EXPECT_TRUE(std::filesystem::is_directory("taken/learn.mac"));
+  }
 }
 
 TEST_F(MacroRecorder, RemovedHookRecordsNothing) {

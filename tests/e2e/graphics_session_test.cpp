@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,6 +23,35 @@ namespace {
 // The dual sine of the signal generator, plotted.
 const std::string kPlot = "GS<Enter><Enter><Enter><Enter><Enter><Enter>E";
 constexpr uint32_t kBlue = 0x0000AA, kYellow = 0xFFFF55, kGreen = 0x55FF55;
+
+// In screen mode 6 (640 x 200, 2 colours) the curve drawn in colour 2 shows,
+// on the screen and in the hard copy: every column inside the plot has a lit
+// pixel between its top and bottom edges. The options form sets printer 1 and
+// screen mode 6.
+TEST(GraphicsSession, TheCurveShowsInATwoColourMode) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  const std::string options = "O<Enter>16<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>";
+  ProgramRun run = run_program(dir, "-l", options + kPlot + "<png graph.png>HQ QY");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  for (const char* name : {"graph.png", "zqhard000.png"}) {
+    SCOPED_TRACE(name);
+    pc::Picture picture;
+    ASSERT_TRUE(pc::read_png(dir + "/" + name, &picture));
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 200);
+    const uint32_t background = picture.at(320, 100);
+    std::set<uint32_t> colours;
+    for (uint32_t pixel : picture.pixels) colours.insert(pixel);
+    EXPECT_LE(colours.size(), 2u);  // the texts are in the one foreground colour too
+    for (int x = 150; x <= 550; x += 25) {
+      int lit = 0;
+      for (int y = 20; y < 140; ++y) lit += picture.at(x, y) != background;
+      EXPECT_GT(lit, 0) << "column " << x;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST(GraphicsSession, PngPicturesOfTheGraphAreWrittenWhereTheProgramRuns) {
   const std::string dir = make_temp_dir();

@@ -70,6 +70,11 @@ TEST_F(MacroTool, ABadLineIsRefusedWithItsNumberAndNothingIsWritten) {
   EXPECT_EQ(errors, "corvane-macro: job.txt: line 3: <dump> belongs to key scripts; a macro cannot "
                     "use it (write <pause TICKS>); nothing written\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/job.mac"));
+  // A loop without its count in the middle is named by its own line.
+  write_file(dir_ + "/loop.txt", "M\nM\nM\n<loop 0>\nM\n<end 0>\n");
+  EXPECT_EQ(tool("compile loop.txt", &errors), 1);
+  EXPECT_EQ(errors, "corvane-macro: loop.txt: line 4: <loop 0> lacks its count (<loop N COUNT>); cut short, "
+                    "it may only end the file; nothing written\n");
   // An older .mac of that name is left as it was.
   write_file(dir_ + "/job.mac", "old");
   EXPECT_EQ(tool("compile job.txt job.mac"), 1);

@@ -332,27 +332,37 @@ TEST_F(GeneratorDialogTest, TheNoiseFormShowsItsFieldsAndFillsTheGate) {
 }
 
 TEST_F(GeneratorDialogTest, NoiseFormRefusalsAndEsc) {
-  // After Esc a refused field holds the value it opened with again.
+  // After Esc a refused field holds the value it opened with again; a delay
+  // and a duration that would then end beyond the record both go back to the
+  // values the form opened with.
   struct Case {
     const char* keys;
-    int cursor_row;
+    int cursor_row;  // where the dump finds the cursor; 0: the form ends without a dump
+    double opened_delay, opened_duration;
     int noise_type;
-    double duration, mean, sigma;
+    double delay, duration, mean, sigma;
   };
   const Case cases[] = {
-      {"x<dump><Esc>", 9, 1, 1.0, 0.0, 1.0},  // not U or G: the Uniform opened with
-      {"g0.75<Enter>0.5<Enter><dump><Esc>", 12, 2, 1.0, 0.0, 1.0},
-      {"<Enter><Enter><Enter>-1500<Enter><dump><Esc>", 14, 1, 1.0, 0.0, 1.0},
-      {"<Enter><Enter>0.5<Enter>-15<Enter>2000<Enter><dump><Esc>", 15, 1, 0.5, -15.0, 1.0},
+      {"x<dump><Esc>", 9, 0.0, 1.0, 1, 0.0, 1.0, 0.0, 1.0},  // not U or G: the Uniform opened with
+      {"g0.75<Enter>0.5<Enter><dump><Esc>", 12, 0.0, 1.0, 2, 0.0, 1.0, 0.0, 1.0},
+      {"<Enter>0.75<Enter>0.5<Enter><dump><Esc>", 12, 0.25, 0.5, 1, 0.25, 0.5, 0.0, 1.0},
+      {"<Enter>0.5<Enter>0.5<Enter><Esc>", 0, 0.0, 1.0, 1, 0.5, 0.5, 0.0, 1.0},  // a gate that fits stays
+      {"<Enter><Enter><Enter>-1500<Enter><dump><Esc>", 14, 0.0, 1.0, 1, 0.0, 1.0, 0.0, 1.0},
+      {"<Enter><Enter>0.5<Enter>-15<Enter>2000<Enter><dump><Esc>", 15, 0.0, 1.0, 1, 0.0, 0.5, -15.0, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     start(c.keys);
     params.current_nb_points = 32;
+    params.noise_delay = c.opened_delay;
+    params.noise_duration = c.opened_duration;
     generate_noise();
-    ASSERT_EQ(dumps.size(), 1u);
-    EXPECT_EQ(dump_cursor(0).first, c.cursor_row);
+    ASSERT_EQ(dumps.size(), c.cursor_row == 0 ? 0u : 1u);
+    if (c.cursor_row != 0) {
+      EXPECT_EQ(dump_cursor(0).first, c.cursor_row);
+    }
     EXPECT_EQ(setting(params.noise_type), c.noise_type);
+    EXPECT_EQ(setting(params.noise_delay), c.delay);
     EXPECT_EQ(setting(params.noise_duration), c.duration);
     EXPECT_EQ(setting(params.noise_mean), c.mean);
     EXPECT_EQ(setting(params.noise_sigma), c.sigma);

@@ -279,17 +279,47 @@ TEST_F(Graphics, PaletteEntriesAreRemappedOneOrAllAtOnce) {
   for (int i = 0; i < 16; ++i) EXPECT_NE(pc::g_palette(i), 0x111111u) << i;
 }
 
-TEST_F(Graphics, TwoColourModeKeepsOneBitPerPixel) {
-  ASSERT_NE(pc::g_set_mode_rows(6, 25), 0);
-  pc::g_drawing_colour(2);  // even: the background
-  line(0, 0, 9, 0);
-  pc::g_drawing_colour(15);
-  line(0, 1, 9, 1);
-  for (int x = 0; x < 10; ++x) {
-    EXPECT_EQ(pc::g_pixel(x, 0), 0);
-    EXPECT_EQ(pc::g_pixel(x, 1), 1);
+// A 2-colour mode draws every colour but 0 as its one foreground colour, in
+// lines, pixels, text and images alike; 16 colours keep the colour's index.
+TEST_F(Graphics, TwoColourModeDrawsEveryColourButZeroAsColourOne) {
+  struct ColourCase {
+    int mode;
+    int colour;
+    uint8_t value;
+  } cases[] = {
+      {6, 0, 0},   {6, 1, 1},   {6, 2, 1},  {6, 3, 1},  {6, 15, 1},
+      {16, 0, 0},  {16, 2, 2},  {16, 3, 3}, {16, 15, 15}, {18, 2, 2}, {18, 12, 12},
+  };
+  for (const ColourCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", colour " << c.colour);
+    ASSERT_NE(pc::g_set_mode_rows(c.mode, -1), 0);
+    pc::g_drawing_colour(c.colour);
+    line(0, 0, 9, 0);
+    pc::g_set_pixel(20, 0);
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(pc::g_pixel(x, 0), c.value);
+    EXPECT_EQ(pc::g_pixel(20, 0), c.value);
+    pc::g_text_colour(c.colour);
+    pc::g_set_text_position(3, 1);
+    pc::g_text_output("A");
+    EXPECT_EQ(pc::g_text_layer()[2 * 80].attr, c.value);
+    // An image of colour-15 pixels put back in replace mode.
+    pc::g_drawing_colour(15);
+    line(0, 1, 3, 1);
+    std::vector<uint8_t> image(pc::g_image_size(0, 1, 3, 1));
+    pc::g_capture_image(0, 1, 3, 1, image.data());
+    for (size_t i = 4; i < image.size(); ++i) image[i] = static_cast<uint8_t>(c.colour);
+    pc::g_put_image(0, 2, image.data(), 0);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(pc::g_pixel(x, 2), c.value);
   }
+  ASSERT_NE(pc::g_set_mode_rows(6, 25), 0);
   EXPECT_EQ(pc::g_palette(1), 0x3F3F3Fu);  // the foreground shows white
+  // Exclusive-or in colour 2 lights the pixel and takes it away again.
+  pc::g_set_write_mode(pc::kWriteXor);
+  pc::g_drawing_colour(2);
+  pc::g_set_pixel(5, 5);
+  EXPECT_EQ(pc::g_pixel(5, 5), 1);
+  pc::g_set_pixel(5, 5);
+  EXPECT_EQ(pc::g_pixel(5, 5), 0);
 }
 
 TEST_F(Graphics, TextGoesToTheWindowAtThePosition) {

@@ -180,6 +180,30 @@ TEST_F(CursorScreenTest, StoreNeedsAMeasurementAndAppends) {
   EXPECT_EQ(first.substr(0, 4), "1,0,");
 }
 
+// A zqdigit.prn that cannot be opened is error 26 with its name and the
+// system's reason, over the graph; the cursor screen then goes on, and a
+// Store once the file can be written appends as ever.
+TEST_F(CursorScreenTest, AStoreThatCannotBeWrittenIsToldAndTheCursorScreenGoesOn) {
+  std::filesystem::create_directory("zqdigit.prn");
+  // 'a' acknowledges the box; the line is then moved and measured again.
+  ASSERT_EQ(run("E<Enter>Sa<Right><Enter><F10>QQ"), 0);
+  ASSERT_EQ(plot_snapshots.size(), 1u);
+  const std::string log = [] {
+    std::ifstream in("zqerror.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }();
+  EXPECT_NE(log.find("ERROR  #026"), std::string::npos);
+  EXPECT_NE(log.find("\nI/O Error with file 'zqdigit.prn' !\nIs a directory\n"), std::string::npos);
+  // After the box the cursor screen measures again.
+  EXPECT_NE(plot_snapshots[0].row(plot_snapshots[0].rows).find("DM0 M0 Left = ("), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory("zqdigit.prn"));
+  std::filesystem::remove("zqdigit.prn");
+  ASSERT_EQ(run("E<Enter>SQQ"), 0);
+  EXPECT_EQ(digit_file().substr(0, 4), "0,0,");
+}
+
 TEST_F(CursorScreenTest, LinesStartAtAQuarterAndAreErasedOnLeaving) {
   ASSERT_EQ(run("<F10>E<F10>QQ", 'T', 1024, 0, 1023), 0);
   ASSERT_EQ(plot_snapshots.size(), 2u);
