@@ -178,12 +178,12 @@ TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) 
   pc::Screen s = draw_graph(18, 30);
   struct Case {
     int columns, lines;
-    int title_row, label_row, label_column, menu_row, bottom_row;
+    int title_row, title_column, label_row, label_column, menu_row, bottom_row;
   };
   const Case cases[] = {
-      {80, 30, 0, 23, 10, 28, 29},     // as placed: row 24, column 11 (1-based)
-      {160, 60, 0, 46, 22, 58, 59},    // twice as large: centres twice as far
-      {160, 50, 0, 38, 18, 48, 49},
+      {80, 30, 0, 0, 23, 10, 28, 29},     // as placed: row 24, column 11 (1-based)
+      {160, 60, 0, 0, 46, 22, 58, 59},    // twice as large: centres twice as far
+      {160, 50, 0, 13, 38, 31, 48, 49},   // 133 columns centred; the menu rows across the terminal
   };
   for (const Case& c : cases) {
     const pc::terminal::GraphLayout l = pc::terminal::layout_graph(s, c.columns, c.lines);
@@ -193,8 +193,8 @@ TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) 
         if (t.row == row && t.column == column) return t.cell.ch;
       return -1;
     };
-    EXPECT_EQ(at(c.title_row, 0), 'Z') << c.columns;
-    EXPECT_EQ(at(c.title_row, 15), 'D') << c.columns;  // the title runs on unbroken
+    EXPECT_EQ(at(c.title_row, c.title_column), 'Z') << c.columns;
+    EXPECT_EQ(at(c.title_row, c.title_column + 15), 'D') << c.columns;  // the title runs on unbroken
     EXPECT_EQ(at(c.label_row, c.label_column), '0') << c.columns;
     EXPECT_EQ(at(c.menu_row, 0), 'S') << c.columns;
     EXPECT_EQ(at(c.bottom_row, 0), '(') << c.columns;
@@ -202,23 +202,30 @@ TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) 
   }
 }
 
-// Every cell read back: text where the layout puts text, else a symbol whose
-// dots show the raster.
+// Every cell of the terminal read back: text where the layout puts text, else
+// in the graph a symbol whose dots show the raster, and around it the background.
 void expect_cells_show_the_raster(const pc::Screen& s, const pc::terminal::GraphLayout& l, SymbolSet set,
                                   const TerminalScreen& t) {
   int across = 0, down = 0;
   pc::terminal::dots_of(set, &across, &down);
-  std::vector<int> text_at(size_t(l.rows) * size_t(l.columns), -1);
-  for (const auto& p : pc::terminal::place_texts(s, l)) text_at[size_t(p.row) * size_t(l.columns) + size_t(p.column)] = p.cell.attr;
+  const int columns = l.terminal_columns;
+  std::vector<int> text_at(size_t(l.terminal_lines) * size_t(columns), -1);
+  for (const auto& p : pc::terminal::place_texts(s, l)) text_at[size_t(p.row) * size_t(columns) + size_t(p.column)] = p.cell.attr;
   int lit_dots = 0;
-  for (int r = 0; r < l.rows; ++r)
-    for (int c = 0; c < l.columns; ++c) {
-      const TerminalCell& cell = t.cell(r, c);
-      ASSERT_EQ(cell.fg_kind, 2) << r << "," << c;
-      ASSERT_EQ(cell.bg_kind, 2) << r << "," << c;
-      if (text_at[size_t(r) * size_t(l.columns) + size_t(c)] >= 0) {
-        EXPECT_EQ(cell.fg, rgb(text_at[size_t(r) * size_t(l.columns) + size_t(c)])) << r << "," << c;
-        EXPECT_EQ(cell.bg, rgb(0)) << r << "," << c;
+  for (int tr = 0; tr < l.terminal_lines; ++tr)
+    for (int tc = 0; tc < columns; ++tc) {
+      const TerminalCell& cell = t.cell(tr, tc);
+      ASSERT_EQ(cell.fg_kind, 2) << tr << "," << tc;
+      ASSERT_EQ(cell.bg_kind, 2) << tr << "," << tc;
+      if (text_at[size_t(tr) * size_t(columns) + size_t(tc)] >= 0) {
+        EXPECT_EQ(cell.fg, rgb(text_at[size_t(tr) * size_t(columns) + size_t(tc)])) << tr << "," << tc;
+        EXPECT_EQ(cell.bg, rgb(0)) << tr << "," << tc;
+        continue;
+      }
+      const int r = tr - l.top, c = tc - l.left;
+      if (r < 0 || c < 0 || r >= l.rows || c >= l.columns) {
+        ASSERT_EQ(cell.ch, U' ') << "outside the graph at " << tr << "," << tc;
+        ASSERT_EQ(cell.bg, rgb(0)) << "outside the graph at " << tr << "," << tc;
         continue;
       }
       const int dots = dots_of_symbol(set, cell.ch);
@@ -575,9 +582,10 @@ TEST(TerminalGraphics, ImagesAtTheTerminalsCellSizeKeepTheRastersColours) {
       }
       // The raster rows of the image's cells, spread over its height.
       const int cell_rows = c.cell_height ? image.height / c.cell_height : image.height / 14;
+      EXPECT_EQ(image.column, l.left);
       int x0, top, x1, y1, bottom;
-      l.cell_pixels(image.row, 0, &x0, &top, &x1, &y1);
-      l.cell_pixels(image.row + cell_rows - 1, 0, &x0, &y1, &x1, &bottom);
+      l.cell_pixels(image.row - l.top, 0, &x0, &top, &x1, &y1);
+      l.cell_pixels(image.row - l.top + cell_rows - 1, 0, &x0, &y1, &x1, &bottom);
       for (int y = 0; y < image.height; ++y) {
         const int sy0 = top + y * (bottom - top) / image.height;
         const int sy1 = std::max(sy0 + 1, top + (y + 1) * (bottom - top) / image.height);
