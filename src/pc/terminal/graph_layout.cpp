@@ -52,21 +52,27 @@ GraphLayout layout_graph(const Screen& screen, int columns, int lines, const Ter
   l.terminal_lines = lines;
   if (screen.columns <= 0 || screen.rows <= 0 || columns < screen.columns || lines < screen.rows) return l;
   l.fits = true;
-  // The PC's own size, and the columns per row of its shape on this terminal.
-  const int own_columns = screen.columns, own_rows = std::min(own_rows_of(screen.pixel_height), screen.rows);
+  // The columns per row of the mode's shape on this terminal.
+  const int own_rows = own_rows_of(screen.pixel_height);
   const double aspect = pixels.cell_width > 0 && pixels.cell_height > 0
                             ? double(pixels.cell_height) / pixels.cell_width
                             : 2.0;
-  const double columns_per_row = own_columns * aspect / (2.0 * own_rows);
-  // The largest area of that shape within the terminal and its image limit;
-  // never smaller than the PC's own size (a limit below it is not met).
+  const double columns_per_row = screen.columns * aspect / (2.0 * own_rows);
+  // The largest area of that shape within the terminal and its image limit,
+  // not below the PC's own size (a limit below it is not met).
   for (int rows = std::min(lines, int(columns / columns_per_row + 1e-9)); rows >= 1; --rows) {
     l.rows = rows;
     l.columns = std::min(columns, int(std::lround(rows * columns_per_row)));
-    if (l.rows <= own_rows || l.columns <= own_columns || image_within_limit(l, pixels)) break;
+    if (l.rows <= own_rows || l.columns <= screen.columns || image_within_limit(l, pixels)) break;
   }
-  l.columns = std::clamp(l.columns, own_columns, columns);
-  l.rows = std::clamp(l.rows, own_rows, lines);
+  l.columns = std::clamp(l.columns, screen.columns, columns);
+  l.rows = std::clamp(l.rows, std::min(own_rows, screen.rows), lines);
+  // An area no larger than the text layer's cells is the text layer's cells:
+  // the PC's own size, whatever the shape (80 x 60 cells on 80 x 60).
+  if (l.columns <= screen.columns && l.rows <= screen.rows) {
+    l.columns = screen.columns;
+    l.rows = screen.rows;
+  }
   l.scaled = l.columns != screen.columns || l.rows != screen.rows;
   if (l.scaled) {
     l.top = (lines - l.rows) / 2;

@@ -1,9 +1,10 @@
-// Where a graphics screen goes on a terminal. At the PC's own size the graph
-// takes the PC's cells from the top left, texts in the PC's cells. On a larger
-// terminal the graph is the largest area of the screen mode's shape that fits
-// (the shape the PC shows: 80 columns by 25 rows, or 30 for 640 x 480, of cells
-// twice as high as wide, or of the terminal's own cells where their pixels are
-// known), within the largest image the terminal accepts, centred; the title on
+// Where a graphics screen goes on a terminal. The graph is the largest area of
+// the screen mode's shape that fits, whatever its text rows (the shape the PC
+// shows: 80 columns by 25 rows, or 30 for 640 x 480, of cells twice as high as
+// wide, or of the terminal's own cells where their pixels are known), within
+// the largest image the terminal accepts, centred. An area no larger than the
+// text layer's cells is the PC's own size: the graph takes those cells from
+// the top left, texts in the PC's cells. On a larger graph the title is on
 // its top row, the two menu rows on the terminal's last two rows, and each tick
 // label beside or under its tick. Rows and columns are 0-based; the graph's own
 // cells are counted from its top left, the placed texts in terminal cells.
