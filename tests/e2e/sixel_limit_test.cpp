@@ -26,12 +26,13 @@ constexpr const char* kGeometryQuestion = "\x1B[?2;1;0S";
 
 class FakeTerminal {
  public:
-  FakeTerminal(int columns, int lines, const std::string& dir) : screen_(columns, lines) {
+  // `cell_pixels`: whether the terminal's size tells its cells' pixels (8 x 16).
+  FakeTerminal(int columns, int lines, bool cell_pixels, const std::string& dir) : screen_(columns, lines) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(lines);
-    size.ws_xpixel = static_cast<unsigned short>(columns * 8);  // cells of 8 x 16 pixels
-    size.ws_ypixel = static_cast<unsigned short>(lines * 16);
+    size.ws_xpixel = static_cast<unsigned short>(cell_pixels ? columns * 8 : 0);
+    size.ws_ypixel = static_cast<unsigned short>(cell_pixels ? lines * 16 : 0);
     int slave = -1;
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
     child_ = fork();
@@ -115,13 +116,18 @@ class FakeTerminal {
 TEST(SixelLimit, TheGraphKeepsWithinTheLargestSixelTheTerminalReports) {
   struct Case {
     const char* reply;
+    bool cell_pixels;
     int top, left, columns, rows;  // the graph's cells
   };
   // 640 x 480 on 160 x 50 cells of 8 x 16: 133 x 50 cells (1064 pixels wide)
-  // unless the terminal shows no more than 1000 x 700: then 115 x 43.
-  const Case cases[] = {{"\x1B[?2;0;1000;700S", 3, 22, 115, 43}, {"", 0, 13, 133, 50}};
+  // unless the terminal shows no more than 1000 x 700: then 115 x 43. Cells of
+  // unknown size are taken as 8 x 16 to meet a limit.
+  const Case cases[] = {{"\x1B[?2;0;1000;700S", true, 3, 22, 115, 43},
+                        {"\x1B[?2;0;1000;700S", false, 3, 22, 115, 43},
+                        {"", true, 0, 13, 133, 50}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(*c.reply ? "limit 1000 x 700" : "no answer");
+    SCOPED_TRACE(testing::Message() << (*c.reply ? "limit 1000 x 700" : "no answer")
+                                    << (c.cell_pixels ? "" : ", cells of unknown size"));
     const std::string dir = make_temp_dir();
     setup_work_dir(dir);
     std::string settings = read_file(dir + "/SYSPAR.FFT");  // graphs of 30 rows
@@ -129,7 +135,7 @@ TEST(SixelLimit, TheGraphKeepsWithinTheLargestSixelTheTerminalReports) {
     settings[88] = 30;
     settings[89] = 0;
     write_file(dir + "/SYSPAR.FFT", settings);
-    FakeTerminal terminal(160, 50, dir);
+    FakeTerminal terminal(160, 50, c.cell_pixels, dir);
     ASSERT_TRUE(terminal.started());
     terminal.answer_geometry_with(c.reply);
     ASSERT_TRUE(terminal.read_until([&] { return terminal.bytes().find("Select main menu") != std::string::npos; }))

@@ -32,6 +32,11 @@ bool run_is_anchored(const TextAnchor& a, int row, int column, int length) {
 
 }  // namespace
 
+void pc_cell_size(const Screen& screen, int* width, int* height) {
+  *width = std::max(1, screen.pixel_width / std::max(1, screen.columns));
+  *height = std::max(1, screen.pixel_height / own_rows_of(screen.pixel_height));
+}
+
 void image_cell_size(const GraphLayout& l, const TerminalPixels& pixels, int* width, int* height) {
   if (pixels.cell_width > 0 && pixels.cell_height > 0) {
     *width = pixels.cell_width;

@@ -48,6 +48,10 @@ struct GraphLayout {
 // The layout of a graphics screen on a terminal of `columns` x `lines`.
 GraphLayout layout_graph(const Screen& screen, int columns, int lines, const TerminalPixels& pixels = {});
 
+// The PC's own cell size for the screen's raster: 8 x 16 for 640 x 480, 8 x 14
+// for 640 x 350, 8 x 8 for 640 x 200.
+void pc_cell_size(const Screen& screen, int* width, int* height);
+
 // The cell size an image of the graph is made for: the terminal's, or when it
 // does not say, the raster's own pixels per cell rounded up.
 void image_cell_size(const GraphLayout& layout, const TerminalPixels& pixels, int* width, int* height);

@@ -111,11 +111,19 @@ void GraphPresenter::invalidate() {
   if (images_) images_->forget();
 }
 
-GraphLayout GraphPresenter::layout_for(const Screen& screen, int columns, int lines) const {
-  // Only images have a size limit; symbols are cells.
+TerminalPixels GraphPresenter::pixels_for(const Screen& screen) const {
   TerminalPixels pixels = pixels_;
+  // Only images have a size limit; symbols are cells.
   if (!images_) pixels.image_width_limit = pixels.image_height_limit = 0;
-  return layout_graph(screen, columns, lines, pixels);
+  // A limit in pixels with cells of unknown size: images made for the PC's own
+  // cells (8 x 16 for 640 x 480), which is what the limit is then met with.
+  if (pixels.image_width_limit > 0 && (pixels.cell_width <= 0 || pixels.cell_height <= 0))
+    pc_cell_size(screen, &pixels.cell_width, &pixels.cell_height);
+  return pixels;
+}
+
+GraphLayout GraphPresenter::layout_for(const Screen& screen, int columns, int lines) const {
+  return layout_graph(screen, columns, lines, pixels_for(screen));
 }
 
 void GraphPresenter::compose(const Screen& screen) {
@@ -151,6 +159,10 @@ std::string GraphPresenter::update(const Screen& screen, int columns, int lines)
   std::string out;
   const GraphLayout layout = layout_for(screen, columns, lines);
   if (!layout.fits || !screen.pixels) return out;
+  if (images_) {
+    const TerminalPixels pixels = pixels_for(screen);
+    images_->set_cell_pixels(pixels.cell_width, pixels.cell_height);
+  }
   const bool same_layout = layout.columns == layout_.columns && layout.rows == layout_.rows &&
                            layout.top == layout_.top && layout.left == layout_.left &&
                            layout.terminal_columns == layout_.terminal_columns &&

@@ -51,6 +51,8 @@ class GraphPresenter {
 
  private:
   void compose(const Screen& screen);
+  // What the layout and the images take the terminal's pixels to be.
+  TerminalPixels pixels_for(const Screen& screen) const;
   size_t index_of(int terminal_row, int terminal_column) const {
     return size_t(terminal_row) * size_t(layout_.terminal_columns) + size_t(terminal_column);
   }
