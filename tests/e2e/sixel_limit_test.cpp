@@ -122,7 +122,8 @@ TEST(SixelLimit, TheGraphKeepsWithinTheLargestSixelTheTerminalReports) {
   // 640 x 480 on 160 x 50 cells of 8 x 16: 133 x 50 cells (1064 pixels wide)
   // unless the terminal shows no more than 1000 x 700: then 115 x 43. Cells of
   // unknown size are taken as 8 x 16 to meet a limit.
-  const Case cases[] = {{"\x1B[?2;0;1000;700S", true, 3, 22, 115, 43},
+  // The first reply answers the geometry, the second its maximum (refused here).
+  const Case cases[] = {{"\x1B[?2;0;1000;700S\x1B[?2;3;0S", true, 3, 22, 115, 43},
                         {"\x1B[?2;0;1000;700S", false, 3, 22, 115, 43},
                         {"", true, 0, 13, 133, 50}};
   for (const Case& c : cases) {

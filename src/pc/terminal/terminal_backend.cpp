@@ -521,8 +521,9 @@ class TerminalBackend final : public Backend {
         continue;
       }
       if (byte == 'c') break;
-      if (byte == 'S' && reply.size() > 3) {  // the sixel geometry's reply, before DA1's
-        *geometry = reply;
+      if (byte == 'S' && reply.size() > 3) {  // a sixel geometry's reply, before DA1's; the last read counts
+        int width = 0, height = 0;
+        if (sixel_geometry_of(reply, &width, &height)) *geometry = reply;
         reply.clear();
       }
     }
