@@ -36,6 +36,9 @@ struct Screen {
   bool marker_visible;
   int marker_x, marker_y;
   bool blink;  // text attribute bit 7 blinks (true) or gives a bright background
+  // The runs of the text layer that belong to points of the raster (graphics only).
+  const TextAnchor* anchors;
+  int anchor_count;
 };
 
 // How one text cell of a graphics screen shows its raster: the colour (palette

@@ -103,6 +103,15 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+// A regular file that nobody may write (chmod a-w) is read-only for the
+// superuser too, as a file with the read-only attribute was on the PC: a save
+// over it fails with EACCES instead of replacing what its owner protected.
+bool marked_read_only(const struct stat& file) {
+  if (!S_ISREG(file.st_mode) || (file.st_mode & 0222) != 0) return false;
+  errno = EACCES;
+  return true;
+}
+
 enum class Outcome { saved, failed, directory_refused };
 
 // A temporary file beside the target, given the target's permission bits and
@@ -220,7 +229,8 @@ int save_file(const char* path, const void* bytes, size_t size) {
       return -1;
     }
     // A file the user may not write stays as it is: no rename replaces it.
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return -1;
+    if (marked_read_only(old) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+      return -1;
     // A rename would part the file from its other names.
     if (old.st_nlink > 1) return save_in_place(target, bytes, size);
   }
@@ -244,6 +254,8 @@ int append_file(const char* path, const void* bytes, size_t size) {
     errno = ENOENT;
     return -1;
   }
+  struct stat existing {};
+  if (::stat(path, &existing) == 0 && marked_read_only(existing)) return -1;
   const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return -1;
   struct stat before {};

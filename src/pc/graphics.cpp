@@ -49,6 +49,9 @@ struct Graphics {
   int clip_x1 = 0, clip_y1 = 0, clip_x2 = -1, clip_y2 = -1;
   bool marker = false;
   int marker_x = 0, marker_y = 0;
+  // The run the last text output wrote (0-based; length 0: none), and the anchored runs.
+  int last_row = 0, last_column = 0, last_length = 0;
+  std::vector<TextAnchor> anchors;
 };
 
 Graphics g;
@@ -215,6 +218,7 @@ void g_text_position(int* row, int* column) {
 
 void g_text_output(const char* text) {
   if (!g.active || !text) return;
+  g.last_length = 0;
   for (const char* p = text; *p; ++p) {
     const uint8_t ch = static_cast<uint8_t>(*p);
     if (ch == '\n') {
@@ -232,7 +236,26 @@ void g_text_output(const char* text) {
     const int r = g.win_top - 1 + g.text_row - 1, c = g.win_left - 1 + g.text_column - 1;
     g.text[size_t(r) * size_t(g.columns) + size_t(c)] = Cell{ch, colour_value(g.text_colour)};
     ++g.text_column;
+    // The run on the row of its last character.
+    if (g.last_length == 0 || r != g.last_row || c != g.last_column + g.last_length) {
+      g.last_row = r;
+      g.last_column = c;
+      g.last_length = 0;
+    }
+    ++g.last_length;
   }
+}
+
+void g_anchor_last_text(int x, int y, AnchorKind kind) {
+  if (!g.active || g.last_length == 0) return;
+  // A run written again over an anchored one takes its place.
+  std::erase_if(g.anchors, [](const TextAnchor& a) { return a.row == g.last_row && a.column == g.last_column; });
+  g.anchors.push_back(TextAnchor{g.last_row, g.last_column, g.last_length, x, y, kind});
+}
+
+const TextAnchor* g_text_anchors(int* count) {
+  *count = int(g.anchors.size());
+  return g.anchors.data();
 }
 
 void g_text_wrap(bool on) { g.wrap = on; }
@@ -242,6 +265,7 @@ void g_clear(int what) {
   if (what == 0) {
     std::fill(g.pixels.begin(), g.pixels.end(), uint8_t{0});
     std::fill(g.text.begin(), g.text.end(), Cell{0, 0});
+    g.anchors.clear();
   } else {
     clear_text_window();
   }

@@ -46,6 +46,10 @@ void g_text_position(int* row, int* column);
 // scrolls the window at its bottom. With wrap off, text reaching the right edge is cut.
 void g_text_output(const char* text);
 void g_text_wrap(bool on);
+// The run the last g_text_output wrote belongs to the raster point (x, y): a
+// display that enlarges the screen places it by that point. Cleared with the screen.
+void g_anchor_last_text(int x, int y, AnchorKind kind);
+const TextAnchor* g_text_anchors(int* count);
 // 0: the whole screen, 2: the text window; filled with palette entry 0.
 void g_clear(int what);
 

@@ -97,6 +97,7 @@ void fill_graphics_screen(Screen* s) {
   s->columns = config.text_columns;
   s->rows = config.text_rows;
   s->marker_visible = g_marker(&s->marker_x, &s->marker_y);
+  s->anchors = g_text_anchors(&s->anchor_count);
 }
 
 namespace {

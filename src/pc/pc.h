@@ -20,6 +20,19 @@ struct Cell {
   uint8_t attr;  // background in the high nibble, foreground in the low nibble
 };
 
+// A run of text on a graphics screen that belongs to a point of the raster (a
+// tick's label): a display that enlarges the screen keeps the run by its point.
+// Row and column 0-based, in the text layer; x, y in pixels.
+enum class AnchorKind : uint8_t {
+  kLeftOf,  // the run ends left of the point (a label beside its tick)
+  kBelow,   // the run is centred below the point (a label under its tick)
+};
+struct TextAnchor {
+  int row, column, length;
+  int x, y;
+  AnchorKind kind;
+};
+
 // ---- Start and end -------------------------------------------------------
 
 // Chooses the backend from CORVANE_DISPLAY ("terminal", "window" or "headless").

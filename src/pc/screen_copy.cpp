@@ -15,7 +15,13 @@ void ScreenCopy::take(const Screen& screen) {
     screen_.pixels = pixels_.data();
     screen_.palette = palette_;
     screen_.text_layer = screen_.cells;
+    anchors_.assign(screen.anchors, screen.anchors + (screen.anchors ? screen.anchor_count : 0));
+    screen_.anchors = anchors_.data();
+    screen_.anchor_count = int(anchors_.size());
   } else {
+    anchors_.clear();
+    screen_.anchors = nullptr;
+    screen_.anchor_count = 0;
     pixels_.clear();
     screen_.pixels = nullptr;
     screen_.palette = nullptr;

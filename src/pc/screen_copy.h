@@ -25,6 +25,7 @@ class ScreenCopy {
   Screen screen_{};
   std::vector<Cell> cells_;
   std::vector<uint8_t> pixels_;
+  std::vector<TextAnchor> anchors_;
   uint32_t palette_[16] = {};
 };
 

@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "core/system_parameters.h"
 #include "pc/graphics.h"
+#include "plot/tick_labels.h"
 
 namespace {
 
@@ -169,14 +170,16 @@ int draw_axes() {
   world_to_pixel(x_min, y_max);
   pc::g_line_to(p.pixel_x, p.pixel_y);
 
-  char label[64];
   const double x_step = (x_max - x_min) / 5;
-  for (double x = x_min; x <= x_max; x += x_step) {
+  const std::vector<double> xs = tick_values(x_min, x_max, x_step);
+  const std::vector<std::string> x_labels = tick_labels(xs);
+  for (size_t i = 0; i < xs.size(); ++i) {
+    const double x = xs[i];
     world_to_pixel(x, y_min);
     const int px = p.pixel_x, py = p.pixel_y;
     pc::g_move_to(px, py - 3);
     pc::g_line_to(px, py + 3);
-    std::snprintf(label, sizeof label, "%5.3lf", x);
+    const char* label = x_labels[i].c_str();
     if (font_in_use()) {
       pc::g_move_to(px - pc::g_text_extent(label) / 2, py + 5);
       pc::g_graphics_text(label);
@@ -185,16 +188,19 @@ int draw_axes() {
       const int length = static_cast<int>(std::strlen(label));
       pc::g_set_text_position(p.cell_row + 2, p.cell_column - length / 2);
       pc::g_text_output(label);
+      pc::g_anchor_last_text(px, py, pc::AnchorKind::kBelow);
     }
-    if (x + x_step == x) break;  // a step lost in rounding (or infinite) would never end the ticks
   }
   const double y_step = (y_max - y_min) / 5;
-  for (double y = y_min; y <= y_max; y += y_step) {
+  const std::vector<double> ys = tick_values(y_min, y_max, y_step);
+  const std::vector<std::string> y_labels = tick_labels(ys);
+  for (size_t i = 0; i < ys.size(); ++i) {
+    const double y = ys[i];
     world_to_pixel(x_min, y);
     const int px = p.pixel_x, py = p.pixel_y;
     pc::g_move_to(px - 6, py);
     pc::g_line_to(px + 6, py);
-    std::snprintf(label, sizeof label, "%5.3lf", y);
+    const char* label = y_labels[i].c_str();
     if (font_in_use()) {
       int left = px - 9 - pc::g_text_extent(label);
       if (left < 0) left = 0;
@@ -205,8 +211,8 @@ int draw_axes() {
       const int length = static_cast<int>(std::strlen(label));
       pc::g_set_text_position(p.cell_row, p.cell_column - (length + 2));
       pc::g_text_output(label);
+      pc::g_anchor_last_text(px, py, pc::AnchorKind::kLeftOf);
     }
-    if (y + y_step == y) break;
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -279,6 +280,79 @@ TEST_F(GraphInTmux, KittyImagesAndMouseReportsEndWithTheGraphAndTheProgram) {
     };
     EXPECT_TRUE(after_the_images("\x1B[?1006l")) << "mouse reports off at the end";
     EXPECT_TRUE(after_the_images(delete_all)) << "images deleted at the end";
+  }
+}
+
+// The graph fills terminals of every size as far as the screen's shape allows,
+// centred, in its background colour to the last cell, the menu rows on the
+// terminal's last two; on an enlarged graph each Y label sits on its tick's
+// row: the tick's dots in the cell after the label's blank.
+TEST_F(GraphInTmux, TheGraphFillsTheTerminalWithItsLabelsBesideTheirTicks) {
+  struct Case {
+    int columns, lines;
+    int title_column, graph_columns;  // the graph's left column and width
+    bool enlarged;
+  };
+  const Case cases[] = {{80, 25, 0, 80, false},    {100, 30, 0, 80, false},   {120, 40, 6, 107, true},
+                        {132, 43, 8, 115, true},   {160, 50, 13, 133, true},  {200, 60, 20, 160, true},
+                        {250, 70, 31, 187, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << "x" << c.lines);
+    tmux("kill-server");
+    for (int i = 0; i < 250 && tmux("list-sessions").find("no server running") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string command = "cd " + dir_ + " && CORVANE_DISPLAY=terminal CORVANE_GRAPHICS=braille " +
+                                std::string(CORVANE_BINARY) + " -lm";
+    tmux("new-session -d -s graph -x " + std::to_string(c.columns) + " -y " + std::to_string(c.lines) + " '" +
+         command + "'");
+    ASSERT_NE(wait_for("Select main menu :").find("Select main menu :"), std::string::npos);
+    tmux("send-keys -t graph G S Enter Enter Enter Enter Enter Enter E");
+    ASSERT_NE(wait_for("(Q)uit.").find("(Q)uit."), std::string::npos);
+    std::string last, now;
+    for (int i = 0; i < 100 && (now = tmux("capture-pane -p -e -N -t graph")) != last; ++i) {
+      last = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The capture's colours run on from line to line: fed as one stream.
+    TerminalScreen shown(c.columns, c.lines);
+    std::string stream;
+    size_t start = 0;
+    for (int row = 0; row < c.lines && start <= now.size(); ++row) {
+      size_t end = now.find('\n', start);
+      if (end == std::string::npos) end = now.size();
+      stream += "\x1B[" + std::to_string(row + 1) + ";1H" + now.substr(start, end - start);
+      start = end + 1;
+    }
+    shown.feed(stream);
+    EXPECT_EQ(shown.text(0).substr(0, size_t(c.title_column) + 15), std::string(size_t(c.title_column), ' ') + "ZQ Y_scale : R ");
+    EXPECT_EQ(shown.text(c.lines - 2), "Select interactive graphic menu :");
+    EXPECT_EQ(shown.text(c.lines - 1).substr(0, 11), "(H)ardcopy,");
+    const TerminalCell& title = shown.cell(0, c.title_column);
+    for (int r = 0; r < c.lines; ++r)
+      for (int col = 0; col < c.columns; ++col)
+        ASSERT_TRUE(shown.cell(r, col).bg_kind == title.bg_kind && shown.cell(r, col).bg == title.bg)
+            << "not the graph's background at " << r << "," << col;
+    // The braille reaches as far right as the graph's area does, not beyond.
+    int rightmost = -1;
+    for (int r = 0; r < c.lines; ++r)
+      for (int col = 0; col < c.columns; ++col)
+        if (shown.cell(r, col).ch > 0x2800 && shown.cell(r, col).ch <= 0x28FF) rightmost = std::max(rightmost, col);
+    EXPECT_LE(rightmost, c.title_column + c.graph_columns - 1);
+    EXPECT_GE(rightmost, c.title_column + c.graph_columns - 1 - c.graph_columns / 6);
+    if (!c.enlarged) continue;
+    for (const char* label : {"-1.510", "-0.906", "-0.302", "0.302", "0.906", "1.510"}) {
+      int row = -1, end = -1;
+      for (int r = 0; r < c.lines && row < 0; ++r) {
+        const std::string text = shown.text(r);
+        const size_t at = text.find(std::string(label) + " ");
+        if (at != std::string::npos && (at == 0 || text[at - 1] == ' ')) row = r, end = int(at + std::strlen(label));
+      }
+      ASSERT_GE(row, 0) << label;
+      const char32_t tick = shown.cell(row, end + 1).ch, axis = shown.cell(row, end + 2).ch;
+      EXPECT_TRUE(tick > 0x2800 && tick <= 0x28FF) << label << ": no tick beside it on row " << row;
+      EXPECT_TRUE(axis > 0x2800 && axis <= 0x28FF) << label << ": no axis";
+      EXPECT_EQ(shown.cell(row, end).ch, U' ') << label << " runs into the axis";
+    }
   }
 }
 

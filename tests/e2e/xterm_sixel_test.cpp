@@ -73,84 +73,99 @@ class XtermSixel : public testing::Test {
     // An Xvfb of its own on a display number it chose itself (-displayfd), so
     // that tests running side by side never share one.
     std::string why;
-    if (x_.start(800, 600, &why)) display_ = x_.name();
+    if (x_.start(1600, 1000, &why)) display_ = x_.name();
     if (display_.empty()) GTEST_SKIP() << "no X display could be started: " << why;
   }
   void TearDown() override {
     if (xterm_ > 0) kill(xterm_, SIGTERM);
   }
   std::string x(const std::string& command) { return run_command("DISPLAY=" + display_ + " " + command + " 2>/dev/null"); }
+  // A work folder whose graphs are 640 x 480 with 30 rows of 8 x 16 cells.
+  std::string thirty_row_work_dir() {
+    const std::string dir = make_temp_dir();
+    setup_work_dir(dir);
+    std::string settings = read_file(dir + "/SYSPAR.FFT");
+    EXPECT_GT(settings.size(), 90u);
+    settings[88] = 30;
+    settings[89] = 0;
+    write_file(dir + "/SYSPAR.FFT", settings);
+    return dir;
+  }
+  // The workbench in an xterm of `geometry` cells, started and its plot typed in.
+  bool start_plot(const std::string& dir, const std::string& geometry) {
+    xterm_ = fork();
+    if (xterm_ == 0) {
+      setenv("DISPLAY", display_.c_str(), 1);
+      const std::string command = "cd '" + dir + "' && exec env CORVANE_DISPLAY=terminal " + CORVANE_BINARY + " -lm";
+      execlp("xterm", "xterm", "-ti", "vt340", "-geometry", (geometry + "+0+0").c_str(), "-xrm",
+             "XTerm*numColorRegisters: 256", "-e", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The workbench is up when its text screen (grey on black) covers the
+    // window's top left, white until then (the screen around is black).
+    x("xdotool search --sync --class xterm");
+    bool started = false;
+    for (int i = 0; i < 200 && !started; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      long black = 0;
+      if (take() && shot_.width >= 400 && shot_.height >= 250)
+        for (int y = 0; y < 250; ++y)
+          for (int xx = 0; xx < 400; ++xx) black += shot_.at(xx, y) == 0;
+      started = black > 400L * 250L * 9 / 10;
+    }
+    if (!started) return false;
+    // Without a window manager the keyboard goes to the window under the pointer.
+    x("xdotool mousemove 20 20");
+    x("xdotool search --class xterm windowactivate --sync");
+    x("xdotool type --delay 30 GS");
+    for (int i = 0; i < 6; ++i) x("xdotool key Return");
+    x("xdotool type E");
+    return true;
+  }
+  bool take() { return read_xwd(x("xwd -root -silent"), &shot_); }
+  // The box of the screenshot's pixels near `colour`.
+  bool box_of(uint32_t colour, int* x0, int* y0, int* x1, int* y1) {
+    *x0 = shot_.width, *y0 = shot_.height, *x1 = -1, *y1 = -1;
+    for (int y = 0; y < shot_.height; ++y)
+      for (int xx = 0; xx < shot_.width; ++xx)
+        if (near(shot_.at(xx, y), colour, 24))
+          *x0 = std::min(*x0, xx), *y0 = std::min(*y0, y), *x1 = std::max(*x1, xx), *y1 = std::max(*y1, y);
+    return *x1 > *x0 && *y1 > *y0;
+  }
+  pc::Picture shot_;
   XDisplay x_;
   std::string display_;
   pid_t xterm_ = -1;
 };
 
 TEST_F(XtermSixel, TheGraphIsASixelImageOfTheRaster) {
-  const std::string dir = make_temp_dir();
-  setup_work_dir(dir);
   // Graphs of 640 x 480 with 30 rows of 8 x 16 cells in both runs.
-  std::string settings = read_file(dir + "/SYSPAR.FFT");
-  ASSERT_GT(settings.size(), 90u);
-  settings[88] = 30;
-  settings[89] = 0;
-  write_file(dir + "/SYSPAR.FFT", settings);
+  const std::string dir = thirty_row_work_dir();
   ProgramRun headless = run_program(dir, "-lm", kPlot + "<png graph.png><dump>");
   pc::Picture raster;
   ASSERT_TRUE(pc::read_png(dir + "/graph.png", &raster));
   ASSERT_EQ(raster.height, 480);
   const std::vector<std::string> dump = headless.screens().at(0);
   ASSERT_EQ(dump.size(), 31u);
-
-  xterm_ = fork();
-  if (xterm_ == 0) {
-    setenv("DISPLAY", display_.c_str(), 1);
-    const std::string command = "cd '" + dir + "' && exec env CORVANE_DISPLAY=terminal " + CORVANE_BINARY + " -lm";
-    execlp("xterm", "xterm", "-ti", "vt340", "-geometry", "80x32+0+0", "-xrm", "XTerm*numColorRegisters: 256",
-           "-e", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // The main menu, then the plot typed in.
-  pc::Picture shot;
-  auto take = [&] { return read_xwd(x("xwd -root -silent"), &shot); };
-  auto blue_box = [&](int* x0, int* y0, int* x1, int* y1) {
-    *x0 = shot.width, *y0 = shot.height, *x1 = -1, *y1 = -1;
-    for (int y = 0; y < shot.height; ++y)
-      for (int xx = 0; xx < shot.width; ++xx)
-        if (near(shot.at(xx, y), kBlue, 24)) *x0 = std::min(*x0, xx), *y0 = std::min(*y0, y), *x1 = std::max(*x1, xx), *y1 = std::max(*y1, y);
-    return *x1 > *x0 && *y1 > *y0;
-  };
-  // The workbench is up when its text screen (grey on black) fills the window.
-  auto black_pixels = [&] {
-    long n = 0;
-    for (uint32_t p : shot.pixels) n += p == 0;
-    return n;
-  };
-  x("xdotool search --sync --class xterm");
-  bool started = false;
-  for (int i = 0; i < 200 && !started; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    started = take() && black_pixels() > 400L * 300L;
-  }
-  ASSERT_TRUE(started) << "the workbench did not start in the xterm";
-  x("xdotool search --class xterm windowactivate --sync");
-  x("xdotool type --delay 30 GS");
-  for (int i = 0; i < 6; ++i) x("xdotool key Return");
-  x("xdotool type E");
+  ASSERT_TRUE(start_plot(dir, "80x32")) << "the workbench did not start in the xterm";
+  pc::Picture& shot = shot_;
+  auto blue_box = [&](int* x0, int* y0, int* x1, int* y1) { return box_of(kBlue, x0, y0, x1, y1); };
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  // The whole graph is there when the blue area is 80 cells wide and 30 cell
-  // rows tall, and it stays so from one screenshot to the next.
+  // The whole graph is there when the blue area is the whole terminal, 80
+  // cells wide and 32 cell rows tall (the graph's 30 from the top, the rest
+  // in its background), and it stays so from one screenshot to the next.
   bool shown = false;
   std::vector<uint32_t> previous;
   for (int i = 0; i < 200 && !shown; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const bool whole = take() && blue_box(&x0, &y0, &x1, &y1) && (x1 - x0 + 1) % 80 == 0 &&
-                       (y1 - y0 + 1) % 30 == 0 && (x1 - x0 + 1) / 80 >= 5;
+                       (y1 - y0 + 1) % 32 == 0 && (x1 - x0 + 1) / 80 >= 5;
     shown = whole && shot.pixels == previous;
     previous = shot.pixels;
   }
   if (!shown && shot.width > 0) pc::write_png(dir + "/xterm-ACTUAL.png", shot);
   ASSERT_TRUE(shown) << "no graph in the xterm; see " << dir << "/xterm-ACTUAL.png";
-  const int cell_w = (x1 - x0 + 1) / 80, cell_h = (y1 - y0 + 1) / 30;
+  const int cell_w = (x1 - x0 + 1) / 80, cell_h = (y1 - y0 + 1) / 32;
 
   // Every pixel of a cell without text is the raster scaled as the backend
   // scales it: the most frequent lit colour of its box of raster pixels.
@@ -198,6 +213,62 @@ TEST_F(XtermSixel, TheGraphIsASixelImageOfTheRaster) {
   if (wrong > compared / 500) pc::write_png(dir + "/xterm-DIFFERENCES.png", differences);
   EXPECT_LE(wrong, compared / 500) << wrong << " of " << compared << " pixels differ; see " << dir
                                    << "/xterm-DIFFERENCES.png";
+}
+
+// A graph larger than xterm's largest sixel (1000 x 1000 pixels): fitted
+// within it and centred, the terminal around it in the graph's blue; the
+// cursor's cross-hair shows in the picture with no cell drawn over it.
+TEST_F(XtermSixel, ALargeGraphKeepsWithinXtermsLargestSixelAndShowsTheCrossHair) {
+  const std::string dir = thirty_row_work_dir();
+  ASSERT_TRUE(start_plot(dir, "200x60")) << "the workbench did not start in the xterm";
+  constexpr uint32_t kGreen = 0x55FF55, kYellow = 0xFFFF55;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0, gx0 = 0, gy0 = 0, gx1 = 0, gy1 = 0;
+  // The graph is there when the curve is, and stays from one screenshot to the next.
+  bool shown = false;
+  std::vector<uint32_t> previous;
+  for (int i = 0; i < 200 && !shown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool curve = take() && box_of(kBlue, &x0, &y0, &x1, &y1) && box_of(kGreen, &gx0, &gy0, &gx1, &gy1) &&
+                       gx1 - gx0 > 300;
+    shown = curve && shot_.pixels == previous;
+    previous = shot_.pixels;
+  }
+  if (shot_.width > 0) pc::write_png(dir + "/xterm-ACTUAL.png", shot_);
+  ASSERT_TRUE(shown) << "no curve in the xterm: the sixel was refused? see " << dir << "/xterm-ACTUAL.png";
+  const int window_width = x1 - x0 + 1, cell_w = window_width / 200, cell_h = (y1 - y0 + 1) / 60;
+  ASSERT_GT(window_width, 1000) << "the terminal is wider than the largest sixel";
+  // The curve spans most of the picture, which is within 1000 pixels and centred.
+  EXPECT_LE(gx1 - gx0 + 1, 1000);
+  EXPECT_NEAR((gx0 + gx1) / 2.0, x0 + window_width / 2.0, window_width / 20.0);
+  // The cross-hair: what changes in the picture is the cross-hair's lines, in
+  // yellow; no cell of the picture turns into a block of one colour.
+  const pc::Picture before = shot_;
+  x("xdotool type C");
+  bool moved = false;
+  for (int i = 0; i < 200 && !moved; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!take()) continue;
+    long changed = 0;
+    for (int y = y0; y < y1 - 2 * cell_h; ++y)  // above the menu rows
+      for (int xx = x0; xx <= x1; ++xx) changed += shot_.at(xx, y) != before.at(xx, y);
+    moved = changed > 20 && shot_.pixels == previous;
+    previous = shot_.pixels;
+  }
+  ASSERT_TRUE(moved) << "no cross-hair";
+  long cross_hair = 0;
+  for (int top = y0; top + cell_h <= y1 - 2 * cell_h; top += cell_h)
+    for (int left = x0; left + cell_w <= x1; left += cell_w) {
+      long changed = 0, yellow = 0;
+      for (int y = top; y < top + cell_h; ++y)
+        for (int xx = left; xx < left + cell_w; ++xx) {
+          if (shot_.at(xx, y) == before.at(xx, y)) continue;
+          ++changed;
+          yellow += near(shot_.at(xx, y), kYellow, 24);
+        }
+      cross_hair += yellow;
+      EXPECT_LT(changed, long(cell_w) * cell_h / 2) << "a cell drawn over the picture at " << left << "," << top;
+    }
+  EXPECT_GT(cross_hair, 20);
 }
 
 }  // namespace

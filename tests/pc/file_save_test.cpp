@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,6 +142,26 @@ TEST_F(FileSave, WhatIsNoRegularFileOrHasNoDirectoryIsRefused) {
   EXPECT_TRUE(fs::is_fifo(at("pipe.ffd")));
   EXPECT_EQ(entries(), 3u);
   EXPECT_EQ(pc::save_file("", "x", 1), -1);
+}
+
+// A file nobody may write keeps its bytes whoever saves, the superuser too (the
+// tests may run as root, for whom the permission bits alone refuse nothing).
+TEST_F(FileSave, AFileMarkedReadOnlyIsRefusedBySaveAndAppend) {
+  write(at("kept.mac"), "recorded keys");
+  ASSERT_EQ(chmod(at("kept.mac").c_str(), 0444), 0);
+  errno = 0;
+  EXPECT_EQ(save(at("kept.mac"), "new"), -1);
+  EXPECT_EQ(errno, EACCES);
+  errno = 0;
+  EXPECT_EQ(pc::append_file(at("kept.mac").c_str(), "more", 4), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(read(at("kept.mac")), "recorded keys");
+  EXPECT_EQ(entries(), 1u);
+  // A write bit for anyone lets the owner's save through as before.
+  ASSERT_EQ(chmod(at("kept.mac").c_str(), 0644), 0);
+  EXPECT_EQ(save(at("kept.mac"), "new"), 0);
+  EXPECT_EQ(pc::append_file(at("kept.mac").c_str(), "er", 2), 0);
+  EXPECT_EQ(read(at("kept.mac")), "newer");
 }
 
 }  // namespace

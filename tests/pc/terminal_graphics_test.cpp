@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "pc/terminal/graph_presenter.h"
 #include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/image_raster.h"
+#include "pc/terminal/sixel_limit.h"
 #include "pc/terminal/symbol_raster.h"
 #include "support/terminal_screen.h"
 
@@ -143,14 +145,29 @@ std::string render(pc::terminal::GraphPresenter& presenter, const pc::Screen& sc
 }
 
 TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
+  // Cells 8 x 16 unless given; a limit is the largest image the terminal shows.
   struct Case {
     int pc_columns, pc_rows, columns, lines;
     bool fits;
-    int area_columns, area_rows;
+    int area_columns, area_rows, top, left;
+    pc::terminal::TerminalPixels pixels;
   };
   const Case cases[] = {
-      {80, 25, 80, 25, true, 80, 25},    {80, 30, 160, 50, true, 133, 50}, {80, 30, 80, 40, true, 80, 30},
-      {80, 25, 200, 50, true, 160, 50},  {80, 25, 79, 25, false, 0, 0},    {80, 30, 120, 29, false, 0, 0},
+      {80, 25, 80, 25, true, 80, 25, 0, 0, {}},     {80, 30, 160, 50, true, 133, 50, 0, 13, {}},
+      {80, 30, 80, 40, true, 80, 30, 0, 0, {}},     {80, 25, 200, 50, true, 160, 50, 0, 20, {}},
+      {80, 25, 79, 25, false, 0, 0, 0, 0, {}},      {80, 30, 120, 29, false, 0, 0, 0, 0, {}},
+      // The PC's own size: the text layer's cells from the top left.
+      {80, 30, 100, 30, true, 80, 30, 0, 0, {}},    {80, 60, 80, 60, true, 80, 60, 0, 0, {}},
+      {80, 25, 80, 25, true, 80, 25, 0, 0, {10, 21, 0, 0}},
+      // Larger: the shape of 640 x 480 (or 350) whatever the text rows, centred.
+      {80, 30, 120, 40, true, 107, 40, 0, 6, {}},   {80, 30, 132, 43, true, 115, 43, 0, 8, {}},
+      {80, 25, 132, 43, true, 131, 41, 1, 0, {}},   {80, 60, 200, 60, true, 160, 60, 0, 20, {}},
+      {80, 60, 250, 70, true, 187, 70, 0, 31, {}},
+      // In xterm's cells (6 x 13) and within its largest sixel.
+      {80, 60, 250, 70, true, 165, 57, 6, 42, {6, 13, 1000, 1000}},
+      {80, 30, 160, 50, true, 115, 43, 3, 22, {8, 16, 1000, 700}},
+      // A limit below the PC's own size is not met.
+      {80, 30, 160, 50, true, 80, 30, 0, 0, {8, 16, 600, 400}},
   };
   for (const Case& c : cases) {
     pc::Screen s{};
@@ -158,11 +175,16 @@ TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
     s.rows = c.pc_rows;
     s.pixel_width = 640;
     s.pixel_height = c.pc_rows == 25 ? 350 : 480;
-    const pc::terminal::GraphLayout l = pc::terminal::layout_graph(s, c.columns, c.lines);
-    EXPECT_EQ(l.fits, c.fits) << c.columns << "x" << c.lines;
+    const pc::terminal::GraphLayout l = pc::terminal::layout_graph(s, c.columns, c.lines, c.pixels);
+    SCOPED_TRACE(testing::Message() << c.pc_columns << "x" << c.pc_rows << " on " << c.columns << "x" << c.lines
+                                    << " limit " << c.pixels.image_width_limit);
+    EXPECT_EQ(l.fits, c.fits);
     if (!c.fits) continue;
-    EXPECT_EQ(l.columns, c.area_columns) << c.columns << "x" << c.lines;
-    EXPECT_EQ(l.rows, c.area_rows) << c.columns << "x" << c.lines;
+    EXPECT_EQ(l.columns, c.area_columns);
+    EXPECT_EQ(l.rows, c.area_rows);
+    EXPECT_EQ(l.top, c.top);
+    EXPECT_EQ(l.left, c.left);
+    EXPECT_EQ(l.scaled, c.area_columns != c.pc_columns || c.area_rows != c.pc_rows);
     // Every raster pixel belongs to the cell whose span holds it.
     for (int x = 0; x < s.pixel_width; x += 7)
       for (int y = 0; y < s.pixel_height; y += 5) {
@@ -178,12 +200,12 @@ TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) 
   pc::Screen s = draw_graph(18, 30);
   struct Case {
     int columns, lines;
-    int title_row, label_row, label_column, menu_row, bottom_row;
+    int title_row, title_column, label_row, label_column, menu_row, bottom_row;
   };
   const Case cases[] = {
-      {80, 30, 0, 23, 10, 28, 29},     // as placed: row 24, column 11 (1-based)
-      {160, 60, 0, 46, 22, 58, 59},    // twice as large: centres twice as far
-      {160, 50, 0, 38, 18, 48, 49},
+      {80, 30, 0, 0, 23, 10, 28, 29},     // as placed: row 24, column 11 (1-based)
+      {160, 60, 0, 0, 46, 22, 58, 59},    // twice as large: centres twice as far
+      {160, 50, 0, 13, 38, 31, 48, 49},   // 133 columns centred; the menu rows across the terminal
   };
   for (const Case& c : cases) {
     const pc::terminal::GraphLayout l = pc::terminal::layout_graph(s, c.columns, c.lines);
@@ -193,8 +215,8 @@ TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) 
         if (t.row == row && t.column == column) return t.cell.ch;
       return -1;
     };
-    EXPECT_EQ(at(c.title_row, 0), 'Z') << c.columns;
-    EXPECT_EQ(at(c.title_row, 15), 'D') << c.columns;  // the title runs on unbroken
+    EXPECT_EQ(at(c.title_row, c.title_column), 'Z') << c.columns;
+    EXPECT_EQ(at(c.title_row, c.title_column + 15), 'D') << c.columns;  // the title runs on unbroken
     EXPECT_EQ(at(c.label_row, c.label_column), '0') << c.columns;
     EXPECT_EQ(at(c.menu_row, 0), 'S') << c.columns;
     EXPECT_EQ(at(c.bottom_row, 0), '(') << c.columns;
@@ -202,23 +224,30 @@ TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) 
   }
 }
 
-// Every cell read back: text where the layout puts text, else a symbol whose
-// dots show the raster.
+// Every cell of the terminal read back: text where the layout puts text, else
+// in the graph a symbol whose dots show the raster, and around it the background.
 void expect_cells_show_the_raster(const pc::Screen& s, const pc::terminal::GraphLayout& l, SymbolSet set,
                                   const TerminalScreen& t) {
   int across = 0, down = 0;
   pc::terminal::dots_of(set, &across, &down);
-  std::vector<int> text_at(size_t(l.rows) * size_t(l.columns), -1);
-  for (const auto& p : pc::terminal::place_texts(s, l)) text_at[size_t(p.row) * size_t(l.columns) + size_t(p.column)] = p.cell.attr;
+  const int columns = l.terminal_columns;
+  std::vector<int> text_at(size_t(l.terminal_lines) * size_t(columns), -1);
+  for (const auto& p : pc::terminal::place_texts(s, l)) text_at[size_t(p.row) * size_t(columns) + size_t(p.column)] = p.cell.attr;
   int lit_dots = 0;
-  for (int r = 0; r < l.rows; ++r)
-    for (int c = 0; c < l.columns; ++c) {
-      const TerminalCell& cell = t.cell(r, c);
-      ASSERT_EQ(cell.fg_kind, 2) << r << "," << c;
-      ASSERT_EQ(cell.bg_kind, 2) << r << "," << c;
-      if (text_at[size_t(r) * size_t(l.columns) + size_t(c)] >= 0) {
-        EXPECT_EQ(cell.fg, rgb(text_at[size_t(r) * size_t(l.columns) + size_t(c)])) << r << "," << c;
-        EXPECT_EQ(cell.bg, rgb(0)) << r << "," << c;
+  for (int tr = 0; tr < l.terminal_lines; ++tr)
+    for (int tc = 0; tc < columns; ++tc) {
+      const TerminalCell& cell = t.cell(tr, tc);
+      ASSERT_EQ(cell.fg_kind, 2) << tr << "," << tc;
+      ASSERT_EQ(cell.bg_kind, 2) << tr << "," << tc;
+      if (text_at[size_t(tr) * size_t(columns) + size_t(tc)] >= 0) {
+        EXPECT_EQ(cell.fg, rgb(text_at[size_t(tr) * size_t(columns) + size_t(tc)])) << tr << "," << tc;
+        EXPECT_EQ(cell.bg, rgb(0)) << tr << "," << tc;
+        continue;
+      }
+      const int r = tr - l.top, c = tc - l.left;
+      if (r < 0 || c < 0 || r >= l.rows || c >= l.columns) {
+        ASSERT_EQ(cell.ch, U' ') << "outside the graph at " << tr << "," << tc;
+        ASSERT_EQ(cell.bg, rgb(0)) << "outside the graph at " << tr << "," << tc;
         continue;
       }
       const int dots = dots_of_symbol(set, cell.ch);
@@ -260,6 +289,9 @@ TEST(TerminalGraphics, SymbolCellsShowEveryLitDotInItsPaletteColourAndBlanksBlan
       {SymbolSet::kBraille, 16, 25, 80, 25},    {SymbolSet::kBraille, 18, 30, 160, 50},
       {SymbolSet::kSextants, 16, 25, 80, 25},   {SymbolSet::kQuadrants, 18, 30, 100, 40},
       {SymbolSet::kHalfBlocks, 16, 25, 80, 25},
+      // Larger terminals: the cells around the graph in its background colour.
+      {SymbolSet::kBraille, 18, 30, 120, 40},   {SymbolSet::kBraille, 16, 25, 132, 43},
+      {SymbolSet::kSextants, 18, 60, 200, 60},
   };
   static const wchar_t* glyphs = nullptr;
   for (const Case& c : cases) {
@@ -575,9 +607,10 @@ TEST(TerminalGraphics, ImagesAtTheTerminalsCellSizeKeepTheRastersColours) {
       }
       // The raster rows of the image's cells, spread over its height.
       const int cell_rows = c.cell_height ? image.height / c.cell_height : image.height / 14;
+      EXPECT_EQ(image.column, l.left);
       int x0, top, x1, y1, bottom;
-      l.cell_pixels(image.row, 0, &x0, &top, &x1, &y1);
-      l.cell_pixels(image.row + cell_rows - 1, 0, &x0, &y1, &x1, &bottom);
+      l.cell_pixels(image.row - l.top, 0, &x0, &top, &x1, &y1);
+      l.cell_pixels(image.row - l.top + cell_rows - 1, 0, &x0, &y1, &x1, &bottom);
       for (int y = 0; y < image.height; ++y) {
         const int sy0 = top + y * (bottom - top) / image.height;
         const int sy1 = std::max(sy0 + 1, top + (y + 1) * (bottom - top) / image.height);
@@ -604,6 +637,226 @@ TEST(TerminalGraphics, ImagesAtTheTerminalsCellSizeKeepTheRastersColours) {
       }
     }
     EXPECT_GT(lit, 1000);
+  }
+}
+
+// Axes with six ticks each, labelled where the plot routine puts its labels
+// (the truncating cell arithmetic: a Y label ends two cells left of the axis
+// cell, an X label two rows under it), each label anchored to its tick.
+struct Tick {
+  int x, y;
+  bool y_axis;
+  std::string label;
+};
+std::vector<Tick> draw_labelled_axes(int mode, int rows) {
+  pc::start_headless("");
+  EXPECT_NE(pc::g_set_mode_rows(mode, rows), 0);
+  pc::g_remap_all_palette(kPalette);
+  const pc::GraphicsConfig c = pc::g_config();
+  const int left = 98, right = 590, top = c.height * 9 / 130, bottom = c.height * 99 / 130;
+  const double rows_per_pixel = double(c.text_rows - 1) / (c.height - 1), columns_per_pixel = 79.0 / 639.0;
+  std::vector<Tick> ticks;
+  pc::g_drawing_colour(1);
+  pc::g_text_colour(1);
+  line(right, bottom, left, bottom);
+  line(left, bottom, left, top);
+  const char* y_labels[] = {"-1.510", "-0.906", "-0.302", "0.302", "0.906", "1.510"};
+  const char* x_labels[] = {"0.000", "102.200", "204.400", "306.600", "408.800", "511.000"};
+  for (int i = 0; i <= 5; ++i) {
+    const int x = left + (right - left) * i / 5, y = bottom - (bottom - top) * i / 5;
+    line(x, bottom - 3, x, bottom + 3);
+    line(left - 6, y, left + 6, y);
+    const int length_x = int(std::strlen(x_labels[i])), length_y = int(std::strlen(y_labels[i]));
+    pc::g_set_text_position(int(bottom * rows_per_pixel + 1) + 2, int(x * columns_per_pixel + 1) - length_x / 2);
+    pc::g_text_output(x_labels[i]);
+    pc::g_anchor_last_text(x, bottom, pc::AnchorKind::kBelow);
+    pc::g_set_text_position(int(y * rows_per_pixel + 1), int(left * columns_per_pixel + 1) - (length_y + 2));
+    pc::g_text_output(y_labels[i]);
+    pc::g_anchor_last_text(left, y, pc::AnchorKind::kLeftOf);
+    ticks.push_back({x, bottom, false, x_labels[i]});
+    ticks.push_back({left, y, true, y_labels[i]});
+  }
+  pc::g_set_text_position(c.text_rows, 1);
+  pc::g_text_output("(H)ardcopy, (C)ursor, (Z)oom, (G)rid, (R)efresh, new_(S)cales, (E)xt., (Q)uit.");
+  return ticks;
+}
+
+// Where a label shows on the terminal, or (-1, -1).
+void find_label(const TerminalScreen& t, int lines, const std::string& label, int* row, int* column) {
+  *row = *column = -1;
+  for (int r = 0; r < lines; ++r) {
+    const std::string text = t.text(r);
+    for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+      const bool alone = (at == 0 || text[at - 1] == ' ') && (at + label.size() >= text.size() || text[at + label.size()] == ' ');
+      if (alone) {
+        *row = r;
+        *column = int(at);
+        return;
+      }
+    }
+  }
+}
+
+TEST(TerminalGraphics, LabelsStayBesideTheirTicks) {
+  struct Case {
+    int mode, rows, columns, lines;
+    GraphicsKind kind;
+    pc::terminal::TerminalPixels pixels;
+  };
+  const Case cases[] = {
+      {16, 25, 80, 25, GraphicsKind::kSymbols, {}},  {18, 30, 100, 30, GraphicsKind::kSymbols, {}},
+      {18, 30, 160, 50, GraphicsKind::kSymbols, {}}, {18, 60, 200, 60, GraphicsKind::kSymbols, {}},
+      {16, 25, 80, 25, GraphicsKind::kSixel, {8, 14, 0, 0}},  {18, 30, 100, 30, GraphicsKind::kSixel, {8, 16, 0, 0}},
+      {18, 30, 160, 50, GraphicsKind::kSixel, {8, 16, 0, 0}}, {18, 60, 200, 60, GraphicsKind::kSixel, {6, 13, 1000, 1000}},
+      {18, 60, 250, 70, GraphicsKind::kSymbols, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " at " << c.columns << "x" << c.lines);
+    const std::vector<Tick> ticks = draw_labelled_axes(c.mode, c.rows);
+    const pc::Screen s = screen_now();
+    GraphicsChoice choice;
+    choice.kind = c.kind;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    if (c.pixels.cell_width) presenter.set_cell_pixels(c.pixels.cell_width, c.pixels.cell_height);
+    presenter.set_image_limit(c.pixels.image_width_limit, c.pixels.image_height_limit);
+    TerminalScreen terminal(c.columns, c.lines);
+    render(presenter, s, c.columns, c.lines, &terminal);
+    const pc::terminal::GraphLayout& l = presenter.layout();
+    for (const Tick& tick : ticks) {
+      SCOPED_TRACE(tick.label);
+      int row = -1, column = -1;
+      find_label(terminal, c.lines, tick.label, &row, &column);
+      ASSERT_GE(row, 0) << "not shown";
+      if (!l.scaled) {
+        // The PC's own size: in the cells the text layer has it.
+        const pc::Cell* at = s.cells + row * s.columns + column;
+        for (size_t i = 0; i < tick.label.size(); ++i) ASSERT_EQ(char(at[i].ch), tick.label[i]);
+        continue;
+      }
+      int tick_row, tick_column, x0, y0, x1, y1;
+      l.cell_of_pixel(tick.x, tick.y, &tick_row, &tick_column);
+      tick_row += l.top;
+      tick_column += l.left;
+      if (tick.y_axis) {
+        // On the row that shows the tick, ending two cells left of the axis.
+        EXPECT_EQ(row, tick_row);
+        EXPECT_EQ(column + int(tick.label.size()), tick_column - 2);
+      } else {
+        // Centred under the tick, clear of the axis's row.
+        const int centre = column + int(tick.label.size()) / 2 - l.left;
+        l.cell_pixels(0, centre, &x0, &y0, &x1, &y1);
+        EXPECT_TRUE(tick.x >= x0 && tick.x < x1) << tick.x << " in " << x0 << ".." << x1;
+        EXPECT_EQ(row, tick_row + 2);
+      }
+    }
+    // The menu row across the terminal's last row.
+    EXPECT_EQ(terminal.text(c.lines - 1).substr(0, 11), "(H)ardcopy,");
+  }
+}
+
+// In an image the cross-hair shows as the PC draws it: the user's cursor marks
+// no cell over it. Symbols mark the cell under it in reverse.
+TEST(TerminalGraphics, TheCursorMarksACellOfSymbolsOnly) {
+  for (GraphicsKind kind : {GraphicsKind::kSixel, GraphicsKind::kKitty, GraphicsKind::kIterm, GraphicsKind::kSymbols}) {
+    SCOPED_TRACE(pc::terminal::name_of(kind));
+    std::string written[2];
+    for (bool marker : {false, true}) {
+      draw_graph(18, 30);
+      step_cursor(320, 200, "Cursor X =    255.750,  Cursor Y =      0.000");
+      if (!marker) pc::g_hide_marker();
+      GraphicsChoice choice;
+      choice.kind = kind;
+      choice.depth = pc::terminal::ColourDepth::kDirect;
+      pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+      presenter.set_cell_pixels(8, 16);
+      written[marker] = presenter.update(screen_now(), 120, 40);
+      ASSERT_FALSE(written[marker].empty());
+    }
+    if (kind == GraphicsKind::kSymbols) {
+      EXPECT_NE(written[0], written[1]);
+    } else {
+      EXPECT_EQ(written[0], written[1]);
+    }
+  }
+}
+
+// Images fill the graph's area; every other cell of the terminal is a blank
+// in the background colour, and the menu rows run across the terminal's last two.
+TEST(TerminalGraphics, ImagesSitInATerminalPaintedInTheBackground) {
+  struct Case {
+    GraphicsKind kind;
+    int rows, columns, lines;
+  };
+  const Case cases[] = {{GraphicsKind::kSixel, 30, 120, 40}, {GraphicsKind::kKitty, 25, 132, 43},
+                        {GraphicsKind::kSixel, 60, 200, 60}, {GraphicsKind::kIterm, 30, 132, 43}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " at " << c.columns << "x" << c.lines);
+    const pc::Screen s = draw_graph(c.rows == 25 ? 16 : 18, c.rows);
+    GraphicsChoice choice;
+    choice.kind = c.kind;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    presenter.set_cell_pixels(8, 16);
+    TerminalScreen terminal(c.columns, c.lines);
+    const std::string bytes = render(presenter, s, c.columns, c.lines, &terminal);
+    const pc::terminal::GraphLayout& l = presenter.layout();
+    ASSERT_TRUE(l.scaled);
+    // The rows an image covers: the graph's, but for a sixel never the last line.
+    const int image_end = l.top + l.rows - (c.kind == GraphicsKind::kSixel && l.top + l.rows == c.lines ? 1 : 0);
+    std::vector<bool> imaged(size_t(c.lines) * size_t(c.columns), false);
+    if (c.kind == GraphicsKind::kIterm) {
+      EXPECT_NE(bytes.find("\x1B]1337;File="), std::string::npos);
+      for (int r = l.top; r < image_end; ++r)
+        for (int col = l.left; col < l.left + l.columns; ++col) imaged[size_t(r) * size_t(c.columns) + size_t(col)] = true;
+    }
+    for (const TerminalImage& image : terminal.images()) {
+      EXPECT_EQ(image.column, l.left);
+      EXPECT_EQ(image.width, l.columns * 8);
+      for (int r = image.row; r < image.row + image.height / 16; ++r) {
+        ASSERT_TRUE(r >= l.top && r < image_end) << "an image on row " << r;
+        for (int col = l.left; col < l.left + l.columns; ++col) imaged[size_t(r) * size_t(c.columns) + size_t(col)] = true;
+      }
+    }
+    for (int r = 0; r < c.lines; ++r)
+      for (int col = 0; col < c.columns; ++col) {
+        if (imaged[size_t(r) * size_t(c.columns) + size_t(col)]) continue;
+        const TerminalCell& cell = terminal.cell(r, col);
+        ASSERT_EQ(cell.bg_kind, 2) << "a cell left unpainted at " << r << "," << col;
+        ASSERT_EQ(cell.bg, rgb(0)) << r << "," << col;
+        if (r < c.lines - 2 && r != l.top) {
+          ASSERT_EQ(cell.ch, U' ') << r << "," << col;
+        }
+      }
+    for (int r = l.top; r < image_end; ++r) {
+      bool covered = true;
+      for (int col = l.left; col < l.left + l.columns; ++col) covered = covered && imaged[size_t(r) * size_t(c.columns) + size_t(col)];
+      ASSERT_TRUE(covered) << "graph row " << r << " has no image";
+    }
+    EXPECT_EQ(terminal.text(l.top).substr(size_t(l.left), 25), "ZQ Y_scale : R Dual sinus");
+    EXPECT_EQ(terminal.text(c.lines - 2), "Select interactive graphic menu :");
+    EXPECT_EQ(terminal.text(c.lines - 1).substr(0, 11), "(H)ardcopy,");
+  }
+}
+
+TEST(TerminalGraphics, TheLargestSixelIsReadFromTheTerminalsReply) {
+  struct Case {
+    const char* reply;
+    bool read;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"\x1B[?2;0;1000;1000S", true, 1000, 1000}, {"\x1B[?2;0;600;390S", true, 600, 390},
+      {"\x1B[?2;3;0S", false, 0, 0},              // an error status
+      {"\x1B[?1;0;256S", false, 0, 0},            // the colour registers
+      {"\x1B[?2;0;1000;1000", false, 0, 0},      // cut short
+      {"\x1B[?2;0;1000;1000Sx", false, 0, 0},     {"\x1B[?2;0;0;800S", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int width = 0, height = 0;
+    EXPECT_EQ(pc::terminal::sixel_geometry_of(c.reply, &width, &height), c.read) << c.reply + 1;
+    EXPECT_EQ(width, c.width) << c.reply + 1;
+    EXPECT_EQ(height, c.height) << c.reply + 1;
   }
 }
 

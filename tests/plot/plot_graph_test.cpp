@@ -200,4 +200,19 @@ TEST_F(PlotGraphTest, TicksAndGridEndWhenTheirStepIsLostInRounding) {
   }
 }
 
+// Rounding noise near 1e-16 (a pure sine's real spectrum): three decimals
+// would label every Y tick 0.000 or -0.000; the axis gets labels that differ,
+// the X axis keeps its three decimals.
+TEST_F(PlotGraphTest, LabelsThatWouldReadAlikeTellTheirTicksApart) {
+  start_plot("<F10>Q");
+  set_plot_routines(record_edges, nullptr, nullptr);
+  ASSERT_EQ(plot_graph(0, 1, -5e-16, 1e-17, 0, 0), 0);
+  const PlotSnapshot& s = plot_snapshots.at(0);
+  std::string all;
+  for (int r = 1; r <= s.rows; ++r) all += s.row(r) + "\n";
+  for (const char* label : {"-5e-16", "-4e-16", "-3e-16", "-2e-16", "-9e-17", "1e-17", "0.000", "0.200", "1.000"})
+    EXPECT_NE(all.find(std::string(" ") + label + " "), std::string::npos) << label << " in\n" << all;
+  EXPECT_EQ(all.find("-0.000"), std::string::npos) << all;
+}
+
 }  // namespace

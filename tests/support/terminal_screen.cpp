@@ -1,7 +1,8 @@
 // The test terminal's reading of bytes. Sixels: "#n;2;r;g;b" defines colour n in
 // percent, "#n" selects it, '?'..'~' are six pixels down, "!k" repeats, '$'
 // returns to the left and '-' goes six pixels down. kitty: "ESC _ G keys;base64
-// ESC \", chunks joined while m=1, f=32 as RGBA and f=24 as RGB.
+// ESC \", chunks joined while m=1, f=32 as RGBA and f=24 as RGB. Operating
+// system commands (iTerm2 images) are read past, not shown.
 #include "support/terminal_screen.h"
 
 #include <cstdlib>
@@ -237,6 +238,11 @@ bool TerminalScreen::feed(const std::string& bytes) {
         if (kind == 'P') ok = sixel(body) && ok;
         else if (!body.empty() && body[0] == 'G') ok = kitty(body) && ok;
         i = end + 2;
+      } else if (kind == ']') {
+        // An operating system command (an iTerm2 image among them) is skipped, to BEL or ST.
+        const size_t end = bytes.find_first_of("\a\x1B", i + 2);
+        if (end == std::string::npos) return false;
+        i = end + (bytes[end] == '\a' ? 1 : 2);
       } else {
         i += 2;
       }

@@ -1,40 +1,94 @@
-// The enlargement of a graphics screen onto a terminal: one factor s (at least 1)
-// for both directions, the largest with which TC x TR cells fit; text row r goes
-// to floor(r s + (s - 1) / 2) and the two menu rows to the last two, a run of
-// text keeps its centre, the raster is shared
-// out over the covered cells in proportion.
+// The layout of a graphics screen on a terminal: the graph's size from the
+// mode's shape, the terminal's cells and its image limit; text row r goes to
+// floor(r s + (s - 1) / 2) for a factor s, a run of text keeps its centre, and
+// a tick label keeps its tick: a Y label on the row of its tick ending two
+// cells left of the axis, an X label centred under its tick two rows below it.
 #include "pc/terminal/graph_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pc::terminal {
+namespace {
 
-GraphLayout layout_graph(const Screen& screen, int columns, int lines) {
+// The rows of the PC's own screen for a raster height: 640 x 480 shows 30 rows
+// of 16 pixels, the lower resolutions 25.
+int own_rows_of(int pixel_height) { return pixel_height >= 480 ? 30 : 25; }
+
+int ceil_div(int a, int b) { return (a + b - 1) / std::max(1, b); }
+
+// Whether the image of a graph of `columns` x `rows` cells is within the limit.
+bool image_within_limit(const GraphLayout& l, const TerminalPixels& pixels) {
+  if (pixels.image_width_limit <= 0 || pixels.image_height_limit <= 0) return true;
+  int cw = 0, ch = 0;
+  image_cell_size(l, pixels, &cw, &ch);
+  return l.columns * cw <= pixels.image_width_limit && l.rows * ch <= pixels.image_height_limit;
+}
+
+// Whether an anchor's run lies within a run of the text layer.
+bool run_is_anchored(const TextAnchor& a, int row, int column, int length) {
+  return a.row == row && a.column >= column && a.column + a.length <= column + length && a.length > 0;
+}
+
+}  // namespace
+
+void pc_cell_size(const Screen& screen, int* width, int* height) {
+  *width = std::max(1, screen.pixel_width / std::max(1, screen.columns));
+  *height = std::max(1, screen.pixel_height / own_rows_of(screen.pixel_height));
+}
+
+void image_cell_size(const GraphLayout& l, const TerminalPixels& pixels, int* width, int* height) {
+  if (pixels.cell_width > 0 && pixels.cell_height > 0) {
+    *width = pixels.cell_width;
+    *height = pixels.cell_height;
+    return;
+  }
+  *width = std::max(1, ceil_div(l.pixel_width, l.columns));
+  *height = std::max(1, ceil_div(l.pixel_height, l.rows));
+}
+
+GraphLayout layout_graph(const Screen& screen, int columns, int lines, const TerminalPixels& pixels) {
   GraphLayout l;
   l.pc_columns = screen.columns;
   l.pc_rows = screen.rows;
   l.pixel_width = screen.pixel_width;
   l.pixel_height = screen.pixel_height;
+  l.terminal_columns = columns;
+  l.terminal_lines = lines;
   if (screen.columns <= 0 || screen.rows <= 0 || columns < screen.columns || lines < screen.rows) return l;
-  // The factor as the smaller of the two ratios, compared in integers.
-  if (long(columns) * screen.rows <= long(lines) * screen.columns) {
-    l.columns = columns;
-    l.rows = int(long(columns) * screen.rows / screen.columns);
-  } else {
-    l.rows = lines;
-    l.columns = int(long(lines) * screen.columns / screen.rows);
+  l.fits = true;
+  // The columns per row of the mode's shape on this terminal.
+  const int own_rows = own_rows_of(screen.pixel_height);
+  const double aspect = pixels.cell_width > 0 && pixels.cell_height > 0
+                            ? double(pixels.cell_height) / pixels.cell_width
+                            : 2.0;
+  const double columns_per_row = screen.columns * aspect / (2.0 * own_rows);
+  // The largest area of that shape within the terminal and its image limit,
+  // not below the PC's own size (a limit below it is not met).
+  for (int rows = std::min(lines, int(columns / columns_per_row + 1e-9)); rows >= 1; --rows) {
+    l.rows = rows;
+    l.columns = std::min(columns, int(std::lround(rows * columns_per_row)));
+    if (l.rows <= own_rows || l.columns <= screen.columns || image_within_limit(l, pixels)) break;
   }
   l.columns = std::clamp(l.columns, screen.columns, columns);
-  l.rows = std::clamp(l.rows, screen.rows, lines);
-  l.fits = true;
+  l.rows = std::clamp(l.rows, std::min(own_rows, screen.rows), lines);
+  // An area no larger than the text layer's cells is the text layer's cells:
+  // the PC's own size, whatever the shape (80 x 60 cells on 80 x 60).
+  if (l.columns <= screen.columns && l.rows <= screen.rows) {
+    l.columns = screen.columns;
+    l.rows = screen.rows;
+  }
+  l.scaled = l.columns != screen.columns || l.rows != screen.rows;
+  if (l.scaled) {
+    l.top = (lines - l.rows) / 2;
+    l.left = (columns - l.columns) / 2;
+  }
   return l;
 }
 
 int GraphLayout::row_of(int pc_row) const {
   if (pc_rows <= 0) return 0;
-  // The two menu rows are the graph's last two.
-  if (pc_row >= pc_rows - 2) return std::clamp(rows - (pc_rows - pc_row), 0, rows - 1);
-  // Others: r s + (s - 1) / 2, the middle of the enlarged row rounded down.
+  // r s + (s - 1) / 2, the middle of the enlarged row rounded down.
   return std::clamp(int((2L * pc_row * rows + rows - pc_rows) / (2L * pc_rows)), 0, rows - 1);
 }
 
@@ -75,10 +129,16 @@ void GraphLayout::pixel_of_cell(int row, int column, int* x, int* y) const {
 std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& layout) {
   std::vector<PlacedText> placed;
   if (!layout.fits || !screen.cells) return placed;
+  // The first terminal column of each row not taken by an earlier run.
+  std::vector<int> free_from(size_t(std::max(layout.terminal_lines, layout.top + layout.rows)), 0);
+  auto put = [&](int row, int start, const Cell* run, int length) {
+    start = std::max(start, free_from[size_t(row)]);
+    for (int i = 0; i < length && start + i < layout.terminal_columns; ++i) placed.push_back({row, start + i, run[i]});
+    free_from[size_t(row)] = start + length;
+  };
   for (int r = 0; r < screen.rows; ++r) {
     const Cell* row = screen.cells + r * screen.columns;
-    const int to_row = layout.row_of(r);
-    int free_from = 0;  // the first terminal column not taken by an earlier run
+    const bool menu_row = r >= screen.rows - 2;
     for (int c = 0; c < screen.columns;) {
       if (row[c].ch == 0) {
         ++c;
@@ -87,11 +147,46 @@ std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& lay
       int end = c;
       while (end < screen.columns && row[end].ch != 0) ++end;
       const int length = end - c;
-      int start = std::max(layout.column_of_run(c, length), free_from);
-      for (int i = 0; i < length && start + i < layout.columns; ++i)
-        placed.push_back({to_row, start + i, row[c + i]});
-      free_from = start + length;
-      c = end;
+      if (!layout.scaled) {
+        put(r, c, row + c, length);  // the PC's own cells
+        c = end;
+        continue;
+      }
+      if (menu_row) {
+        // The menu rows on the terminal's last two, their runs spread over its width.
+        GraphLayout across = layout;
+        across.columns = layout.terminal_columns;
+        put(layout.terminal_lines - (screen.rows - r), across.column_of_run(c, length), row + c, length);
+        c = end;
+        continue;
+      }
+      // A tick's label (a part of the run, the rest placed as plain text).
+      const TextAnchor* anchor = nullptr;
+      for (int i = 0; screen.anchors && i < screen.anchor_count && !anchor; ++i)
+        if (run_is_anchored(screen.anchors[i], r, c, length)) anchor = &screen.anchors[i];
+      if (!anchor) {
+        put(layout.top + layout.row_of(r), layout.left + layout.column_of_run(c, length), row + c, length);
+        c = end;
+        continue;
+      }
+      if (anchor->column > c) {  // text before the label on its row
+        put(layout.top + layout.row_of(r), layout.left + layout.column_of_run(c, anchor->column - c), row + c,
+            anchor->column - c);
+      }
+      int tick_row = 0, tick_column = 0;
+      layout.cell_of_pixel(anchor->x, anchor->y, &tick_row, &tick_column);
+      int label_row, label_column;
+      if (anchor->kind == AnchorKind::kLeftOf) {
+        label_row = tick_row;
+        label_column = tick_column - 2 - anchor->length;
+      } else {
+        label_row = std::min(tick_row + 2, layout.rows - 1);
+        label_column = tick_column - anchor->length / 2;
+      }
+      label_row = std::min(layout.top + label_row, layout.terminal_lines - 3);
+      put(std::max(0, label_row), std::clamp(layout.left + label_column, 0, std::max(0, layout.terminal_columns - anchor->length)),
+          row + anchor->column, anchor->length);
+      c = anchor->column + anchor->length;
     }
   }
   return placed;

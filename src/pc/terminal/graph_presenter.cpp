@@ -96,7 +96,14 @@ GraphPresenter::GraphPresenter(const GraphicsChoice& choice, const wchar_t* glyp
 GraphPresenter::~GraphPresenter() = default;
 
 void GraphPresenter::set_cell_pixels(int width, int height) {
+  pixels_.cell_width = width;
+  pixels_.cell_height = height;
   if (images_) images_->set_cell_pixels(width, height);
+}
+
+void GraphPresenter::set_image_limit(int width, int height) {
+  pixels_.image_width_limit = width;
+  pixels_.image_height_limit = height;
 }
 
 void GraphPresenter::invalidate() {
@@ -104,51 +111,62 @@ void GraphPresenter::invalidate() {
   if (images_) images_->forget();
 }
 
-std::vector<SymbolCell> GraphPresenter::cells_of(const Screen& screen, const GraphLayout& layout) {
-  std::vector<SymbolCell> cells(size_t(layout.rows) * size_t(layout.columns));
-  if (!layout.fits) return cells;
-  for (int r = image_rows_; r < layout.rows; ++r)
-    symbols_.render_row(screen, layout, r, &cells[size_t(r) * size_t(layout.columns)]);
-  text_.assign(cells.size(), false);
-  for (const PlacedText& t : place_texts(screen, layout)) {
-    const size_t i = size_t(t.row) * size_t(layout.columns) + size_t(t.column);
-    // The attribute's high nibble is the background (a box over the graph).
-    cells[i] = SymbolCell{char32_t(glyphs_ ? glyphs_[t.cell.ch] : cp437_to_unicode(t.cell.ch)),
-                          rgb_of(screen, t.cell.attr), rgb_of(screen, t.cell.attr >> 4)};
-    text_[i] = true;
-  }
-  return cells;
+TerminalPixels GraphPresenter::pixels_for(const Screen& screen) const {
+  TerminalPixels pixels = pixels_;
+  // Only images have a size limit; symbols are cells.
+  if (!images_) pixels.image_width_limit = pixels.image_height_limit = 0;
+  // A limit in pixels with cells of unknown size: images made for the PC's own
+  // cells (8 x 16 for 640 x 480), which is what the limit is then met with.
+  if (pixels.image_width_limit > 0 && (pixels.cell_width <= 0 || pixels.cell_height <= 0))
+    pc_cell_size(screen, &pixels.cell_width, &pixels.cell_height);
+  return pixels;
+}
+
+GraphLayout GraphPresenter::layout_for(const Screen& screen, int columns, int lines) const {
+  return layout_graph(screen, columns, lines, pixels_for(screen));
 }
 
 void GraphPresenter::compose(const Screen& screen) {
-  frame_ = cells_of(screen, layout_);
-  // Under an image only the text cells are cells; ch 0 stands for the image.
-  for (int r = 0; r < image_rows_; ++r)
-    for (int c = 0; c < layout_.columns; ++c) {
-      const size_t i = size_t(r) * size_t(layout_.columns) + size_t(c);
-      if (!text_[i]) frame_[i] = SymbolCell{U'\0', 0, 0};
-    }
-  if (screen.marker_visible) {
-    int row = 0, column = 0;
-    layout_.cell_of_pixel(screen.marker_x, screen.marker_y, &row, &column);
-    const size_t i = size_t(row) * size_t(layout_.columns) + size_t(column);
-    SymbolCell& marked = frame_[i];
-    if (marked.ch == U'\0') {
-      // Over an image the marked cell is a cell of its own, like a text.
-      marked = SymbolCell{U' ', rgb_of(screen, 0), rgb_of(screen, 1)};
-      text_[i] = true;
+  const GraphLayout& l = layout_;
+  // Every cell of the terminal in the background colour first.
+  frame_.assign(size_t(l.terminal_lines) * size_t(l.terminal_columns), SymbolCell{U' ', rgb_of(screen, 1), rgb_of(screen, 0)});
+  // The graph: symbols, or under an image ch 0, which stands for the image.
+  std::vector<SymbolCell> row_cells(size_t(l.columns));
+  for (int r = 0; r < l.rows; ++r) {
+    if (r < image_rows_) {
+      std::fill(row_cells.begin(), row_cells.end(), SymbolCell{U'\0', 0, 0});
     } else {
-      marked.foreground = rgb_of(screen, 0);
-      marked.background = rgb_of(screen, 1);
+      symbols_.render_row(screen, l, r, row_cells.data());
     }
+    std::copy(row_cells.begin(), row_cells.end(), frame_.begin() + std::ptrdiff_t(index_of(l.top + r, l.left)));
+  }
+  // The attribute's high nibble is the background (a box over the graph).
+  for (const PlacedText& t : place_texts(screen, l))
+    frame_[index_of(t.row, t.column)] = SymbolCell{char32_t(glyphs_ ? glyphs_[t.cell.ch] : cp437_to_unicode(t.cell.ch)),
+                                                   rgb_of(screen, t.cell.attr), rgb_of(screen, t.cell.attr >> 4)};
+  // Symbols show the raster coarsely: the cell under the user's cursor is
+  // marked in reverse. An image shows the cross-hair itself, so nothing covers it.
+  if (screen.marker_visible && !images_) {
+    int row = 0, column = 0;
+    l.cell_of_pixel(screen.marker_x, screen.marker_y, &row, &column);
+    SymbolCell& marked = frame_[index_of(l.top + row, l.left + column)];
+    marked.foreground = rgb_of(screen, 0);
+    marked.background = rgb_of(screen, 1);
   }
 }
 
 std::string GraphPresenter::update(const Screen& screen, int columns, int lines) {
   std::string out;
-  const GraphLayout layout = layout_graph(screen, columns, lines);
+  const GraphLayout layout = layout_for(screen, columns, lines);
   if (!layout.fits || !screen.pixels) return out;
+  if (images_) {
+    const TerminalPixels pixels = pixels_for(screen);
+    images_->set_cell_pixels(pixels.cell_width, pixels.cell_height);
+  }
   const bool same_layout = layout.columns == layout_.columns && layout.rows == layout_.rows &&
+                           layout.top == layout_.top && layout.left == layout_.left &&
+                           layout.terminal_columns == layout_.terminal_columns &&
+                           layout.terminal_lines == layout_.terminal_lines && layout.scaled == layout_.scaled &&
                            layout.pixel_width == layout_.pixel_width && layout.pixel_height == layout_.pixel_height &&
                            layout.pc_rows == layout_.pc_rows && layout.pc_columns == layout_.pc_columns;
   if (!same_layout) {
@@ -158,32 +176,32 @@ std::string GraphPresenter::update(const Screen& screen, int columns, int lines)
     if (images_) images_->forget();
   }
   // A sixel that reached the terminal's last row would scroll it: that row stays cells.
-  image_rows_ = !images_ ? 0 : choice_.kind == GraphicsKind::kSixel && layout_.rows >= lines ? layout_.rows - 1
-                                                                                          : layout_.rows;
+  image_rows_ = !images_ ? 0
+                : choice_.kind == GraphicsKind::kSixel && layout_.top + layout_.rows >= lines ? layout_.rows - 1
+                                                                                               : layout_.rows;
   compose(screen);
   if (!shown_valid_ || shown_.size() != frame_.size()) {
     shown_.assign(frame_.size(), SymbolCell{U'\1', 0, 0});  // nothing known: every cell differs
     shown_valid_ = true;
     if (images_) images_->forget();
   }
-  std::vector<bool> sent(size_t(layout_.rows), false);
   if (images_) {
     // A cell whose text has gone shows the image again once its band is sent.
     for (int r = 0; r < image_rows_; ++r)
       for (int c = 0; c < layout_.columns; ++c) {
-        const size_t i = size_t(r) * size_t(layout_.columns) + size_t(c);
+        const size_t i = index_of(layout_.top + r, layout_.left + c);
         if (frame_[i].ch == U'\0' && shown_[i].ch != U'\0') images_->mark_band_dirty(r);
       }
-    sent = images_->update(screen, layout_, image_rows_, &out);
+    const std::vector<bool> sent = images_->update(screen, layout_, image_rows_, &out);
     // A band sent covers its cells: the image is what they show now.
     for (int r = 0; r < image_rows_; ++r)
       if (sent[size_t(r)])
-        for (int c = 0; c < layout_.columns; ++c) shown_[size_t(r) * size_t(layout_.columns) + size_t(c)] = SymbolCell{U'\0', 0, 0};
+        for (int c = 0; c < layout_.columns; ++c) shown_[index_of(layout_.top + r, layout_.left + c)] = SymbolCell{U'\0', 0, 0};
   }
   CellWriter writer(&out, choice_.depth, utf8_);
-  for (int r = 0; r < layout_.rows; ++r)
-    for (int c = 0; c < layout_.columns; ++c) {
-      const size_t i = size_t(r) * size_t(layout_.columns) + size_t(c);
+  for (int r = 0; r < layout_.terminal_lines; ++r)
+    for (int c = 0; c < layout_.terminal_columns; ++c) {
+      const size_t i = index_of(r, c);
       if (frame_[i] == shown_[i] || frame_[i].ch == U'\0') continue;
       writer.put(r, c, frame_[i]);
       shown_[i] = frame_[i];

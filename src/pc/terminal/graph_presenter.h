@@ -1,8 +1,10 @@
 // The graphics screen on a terminal, written as escape sequences behind
-// ncurses' back: the layout's cells as symbols of the raster, or an image of it
-// in bands, with the text layer's characters over them in their palette
-// colours, and the user's cursor as a marked cell. A shadow of what the terminal
-// shows keeps the output to the cells (and bands) that changed.
+// ncurses' back: the whole terminal in the graph's background colour, the
+// layout's cells as symbols of the raster, or an image of it in bands, with the
+// text layer's characters over them in their palette colours; with symbols the
+// user's cursor is a marked cell (an image shows the PC's cross-hair as it is).
+// A shadow of what the terminal shows keeps the output to the cells (and
+// bands) that changed.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,8 @@ class GraphPresenter {
 
   // The terminal's cell size in pixels, for images at its own resolution.
   void set_cell_pixels(int width, int height);
+  // The largest image the terminal shows (sixels; 0: not known).
+  void set_image_limit(int width, int height);
 
   // The terminal was cleared (or is unknown): the next update writes everything.
   void invalidate();
@@ -42,22 +46,27 @@ class GraphPresenter {
   // The layout of the last update (the mouse maps its cells back through it).
   const GraphLayout& layout() const { return layout_; }
 
-  // The cells the symbols and texts make of `screen` before the marker: for tests.
-  std::vector<SymbolCell> cells_of(const Screen& screen, const GraphLayout& layout);
+  // The layout `screen` gets on a terminal of `columns` x `lines`.
+  GraphLayout layout_for(const Screen& screen, int columns, int lines) const;
 
  private:
   void compose(const Screen& screen);
+  // What the layout and the images take the terminal's pixels to be.
+  TerminalPixels pixels_for(const Screen& screen) const;
+  size_t index_of(int terminal_row, int terminal_column) const {
+    return size_t(terminal_row) * size_t(layout_.terminal_columns) + size_t(terminal_column);
+  }
 
   GraphicsChoice choice_;
   const wchar_t* glyphs_;
   bool utf8_;
   SymbolRaster symbols_;
   std::unique_ptr<ImageRaster> images_;
+  TerminalPixels pixels_;
   GraphLayout layout_;
-  std::vector<SymbolCell> frame_;   // layout.rows x layout.columns, what should show
-  std::vector<bool> text_;          // which frame cells hold text (drawn over images)
+  std::vector<SymbolCell> frame_;   // the terminal's lines x columns, what should show
   std::vector<SymbolCell> shown_;   // what the terminal shows (ch 0: the image)
-  int image_rows_ = 0;              // the rows from the top that an image covers
+  int image_rows_ = 0;              // the graph's rows from its top that an image covers
   bool shown_valid_ = false;
 };
 

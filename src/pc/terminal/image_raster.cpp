@@ -189,11 +189,11 @@ std::vector<bool> ImageRaster::update(const Screen& s, const GraphLayout& layout
     if (kind_ == GraphicsKind::kKitty) {
       // The band's old image goes first, its data too.
       for (int r = first; r < end; ++r) {
-        std::snprintf(move, sizeof move, "\x1B_Ga=d,d=Y,y=%d\x1B\\", r + 1);
+        std::snprintf(move, sizeof move, "\x1B_Ga=d,d=Y,y=%d\x1B\\", layout.top + r + 1);
         *out += move;
       }
     }
-    std::snprintf(move, sizeof move, "\x1B[%d;1H", first + 1);
+    std::snprintf(move, sizeof move, "\x1B[%d;%dH", layout.top + first + 1, layout.left + 1);
     *out += move;
     out->append(image->str, image->len);
     g_string_free(image, TRUE);

@@ -32,6 +32,7 @@
 #include "pc/terminal/graph_presenter.h"
 #include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/key_decoder.h"
+#include "pc/terminal/sixel_limit.h"
 #include "pc/terminal/terminal_backend.h"
 #include "pc/terminal/terminal_clock.h"
 #include "pc/terminal/terminal_fitness.h"
@@ -483,19 +484,26 @@ class TerminalBackend final : public Backend {
 
   // Images, symbols and colours for graphics screens: forced by CORVANE_GRAPHICS,
   // or what the terminal database knows, or sixels when the terminal's device
-  // attributes list them.
+  // attributes list them. Where sixels may be shown the terminal is asked for
+  // their largest size too, in the same query.
   void choose_graphics_mode() {
     const char* forced = std::getenv("CORVANE_GRAPHICS");
     TerminalTraits traits = detect_terminal_traits(utf8_, has_colors() ? COLORS : 0);
+    const bool ask = should_ask_device_attributes(forced, traits);
+    const bool sixel_possible = ask || choose_graphics(forced, traits, false).kind == GraphicsKind::kSixel;
+    std::string geometry;
     bool sixel = false;
-    if (should_ask_device_attributes(forced, traits)) sixel = da1_reports_sixel(ask_device_attributes());
-    choice_ = choose_graphics(forced, traits, sixel);
+    if (ask || sixel_possible) sixel = da1_reports_sixel(ask_device_attributes(sixel_possible, &geometry));
+    choice_ = choose_graphics(forced, traits, ask && sixel);
+    if (choice_.kind != GraphicsKind::kSixel || !sixel_geometry_of(geometry, &sixel_limit_width_, &sixel_limit_height_))
+      sixel_limit_width_ = sixel_limit_height_ = 0;
   }
 
-  // Sends DA1 and reads the reply (at most 300 ms); bytes typed meanwhile are
-  // kept for the key decoder.
-  std::string ask_device_attributes() {
-    write_raw("\x1B[c");
+  // Sends DA1 (after the sixel geometry question when `geometry` is asked for)
+  // and reads the replies (at most 300 ms); every terminal answers DA1, and in
+  // order, so its reply ends the query. Bytes typed meanwhile are kept for the key decoder.
+  std::string ask_device_attributes(bool ask_geometry, std::string* geometry) {
+    write_raw(std::string(ask_geometry ? kAskSixelGeometry : "") + "\x1B[c");
     std::string reply, other;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -519,6 +527,11 @@ class TerminalBackend final : public Backend {
         continue;
       }
       if (byte == 'c') break;
+      if (byte == 'S' && reply.size() > 3) {  // a sixel geometry's reply, before DA1's; the last read counts
+        int width = 0, height = 0;
+        if (sixel_geometry_of(reply, &width, &height)) *geometry = reply;
+        reply.clear();
+      }
     }
     for (size_t i = other.size(); i-- > 0;) source_.unget(uint8_t(other[i]));
     return reply;
@@ -615,8 +628,11 @@ class TerminalBackend final : public Backend {
   // A graphics screen is written by the graph presenter behind ncurses' back:
   // ncurses keeps a blank screen meanwhile and redraws everything after.
   void draw_graphics() {
-    if (!presenter_) presenter_.emplace(choice_, glyphs_, utf8_);
-    if (!layout_graph(last(), COLS, LINES).fits) {
+    if (!presenter_) {
+      presenter_.emplace(choice_, glyphs_, utf8_);
+      presenter_->set_image_limit(sixel_limit_width_, sixel_limit_height_);
+    }
+    if (!presenter_->layout_for(last(), COLS, LINES).fits) {
       show_too_small();
       in_graphics_ = false;
       return;
@@ -658,7 +674,7 @@ class TerminalBackend final : public Backend {
     int x = event.column * 8, y = event.row * 8;
     if (in_graphics_ && presenter_) {
       const GraphLayout& l = presenter_->layout();
-      l.pixel_of_cell(std::min(event.row, l.rows - 1), std::min(event.column, l.columns - 1), &x, &y);
+      l.pixel_of_cell(event.row - l.top, event.column - l.left, &x, &y);  // kept within the graph
     }
     mouse_event(x, y, event.buttons);
   }
@@ -747,6 +763,7 @@ class TerminalBackend final : public Backend {
   ScreenCopy last_copy_;
   bool have_last_ = false;
   GraphicsChoice choice_;
+  int sixel_limit_width_ = 0, sixel_limit_height_ = 0;  // the largest sixel the terminal shows; 0: not known
   std::optional<GraphPresenter> presenter_;
   bool in_graphics_ = false;
   bool mouse_reporting_ = false;
