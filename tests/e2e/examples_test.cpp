@@ -3,7 +3,8 @@
 // names, and a file that fails, included), the same as numpy finds, on one machine
 // and shared among hosts over ssh; examples/fourier_batch.txt, compiled, does the
 // same job as a macro; examples/plot.keys keeps the graph of a spectrum's modulus as
-// a PNG. Each gives the same results when run again in the same directory.
+// a PNG. Each gives the same results when run again in the same directory. The
+// user task examples/tasks/cxrevers, run through U, reverses the active memory.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -295,6 +296,48 @@ TEST(Examples, SpectraAcrossHostsAreThoseOfOneMachine) {
     EXPECT_NE(line.find(" on 127.0.0.1: not done, exit status 255 (no results came back)"), std::string::npos) << line;
   EXPECT_EQ(dead["moments.txt"], lines_of(one.at("moments.txt"))[0] + "\n");
   EXPECT_EQ(dead.size(), 2u);
+}
+
+TEST(Examples, TheUserTaskIsListedAndReversesTheActiveMemory) {
+  // A directory as the start command prepares it: settings, help and the task.
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  std::filesystem::copy(CORVANE_USER_TASK_EXAMPLE, dir + "/cxrevers.exe");
+  // A ramp of 16 points: real parts 0..15, imaginary parts 100..115.
+  std::string ramp = "TBRamp\n";
+  ramp.push_back(16);
+  ramp.push_back(0);
+  for (int part = 0; part < 2; ++part)
+    for (int i = 0; i < 16; ++i) {
+      const double v = part * 100 + i;
+      ramp.append(reinterpret_cast<const char*>(&v), 8);
+    }
+  write_file(dir + "/RAMP.ffd", ramp);
+
+  // Both memories hold the ramp, memory 1 active; U lists the tasks ("?" is
+  // proposed), then runs cxrevers; both memories are saved.
+  ProgramRun run = run_program(dir, "-l",
+                               "CLSM0RAMP<Enter>LSM1RAMP<Enter>SME"
+                               "U<Enter><dump><Space>Ucxrevers<Enter>"
+                               "CSSB0OUT0<Enter><Enter>SSB1OUT1<Enter><Enter>QPRY");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const auto screens = run.screens();
+  ASSERT_FALSE(screens.empty());
+  std::string listing;
+  for (const std::string& row : screens[0]) listing += row + "\n";
+  EXPECT_NE(listing.find(" Available user tasks "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("cxrevers.exe"), std::string::npos) << listing;
+
+  EXPECT_EQ(read_file(dir + "/OUT0.ffd"), ramp);  // the other memory is left alone
+  std::string reversed = "TBREVERSED\n";
+  reversed.push_back(16);
+  reversed.push_back(0);
+  for (int part = 0; part < 2; ++part)
+    for (int i = 15; i >= 0; --i) {
+      const double v = part * 100 + i;
+      reversed.append(reinterpret_cast<const char*>(&v), 8);
+    }
+  EXPECT_EQ(read_file(dir + "/OUT1.ffd"), reversed);
 }
 
 }  // namespace
