@@ -298,6 +298,23 @@ TEST(Examples, SpectraAcrossHostsAreThoseOfOneMachine) {
   EXPECT_EQ(dead.size(), 2u);
 }
 
+TEST(Examples, AJobArraysTasksMergeIntoTheResultsOfOneMachine) {
+  const std::string dir = make_temp_dir();
+  make_inputs(dir);
+  ASSERT_EQ(batch(dir, "in one"), 1);
+  // The three tasks of an array as Slurm starts them (its variables set), one
+  // after the other; then the merge.
+  for (int task = 0; task < 3; ++task)
+    EXPECT_EQ(run_command("cd '" + dir + "' && " + environment() + "SLURM_ARRAY_TASK_ID=" + std::to_string(task) +
+                          " SLURM_ARRAY_TASK_COUNT=3 SLURM_ARRAY_TASK_MIN=0 FOURIER_BATCH=" + kExamples +
+                          "/fourier_batch.sh " + kExamples + "/fourier_batch.sbatch in array 2>/dev/null; echo $?"),
+              "0\n")
+        << task;
+  EXPECT_EQ(run_command("cd '" + dir + "' && " + kExamples + "/fourier_batch.sbatch --merge array 2>&1; echo $?"),
+            "fourier_batch.sbatch: some files were not done; see array/errors.txt\n1\n");
+  EXPECT_EQ(files_of(dir + "/array"), files_of(dir + "/one"));
+}
+
 TEST(Examples, TheUserTaskIsListedAndReversesTheActiveMemory) {
   // A directory as the start command prepares it: settings, help and the task.
   const std::string dir = make_temp_dir();
