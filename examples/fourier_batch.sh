@@ -27,10 +27,15 @@ shopt -s nullglob  # a pattern that matches nothing is no word
 # (Every process spared counts: a run of a few dozen files takes milliseconds.)
 script="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/${BASH_SOURCE[0]##*/}"
 here=${script%/*}
-# The program at $1 when it is there, else $2 on the PATH.
-program() { if [[ -x $1 ]]; then echo "$1"; else echo "$2"; fi; }
-corvane="${CORVANE:-$(program "$here/../build/src/corvane" corvane)}"
-setup="${CORVANE_SETUP:-$(program "$here/../build/tools/corvane-setup" corvane-setup)}"
+# Sets variable $1 to $2 when set, else to $3 when it is there, else to $4 (on the PATH).
+find_program() {
+  if [[ -n $2 ]]; then printf -v "$1" %s "$2"
+  elif [[ -x $3 ]]; then printf -v "$1" %s "$3"
+  else printf -v "$1" %s "$4"
+  fi
+}
+find_program corvane "${CORVANE:-}" "$here/../build/src/corvane" corvane
+find_program setup "${CORVANE_SETUP:-}" "$here/../build/tools/corvane-setup" corvane-setup
 
 # ---- One run's share: fourier_batch.sh --run SCRATCH OUT_DIR FILE... ----------------
 run_share() {

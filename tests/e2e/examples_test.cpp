@@ -168,6 +168,17 @@ EOF
   const auto first = files_of(dir + "/out");
   EXPECT_EQ(batch(dir, "in out"), 1);
   EXPECT_EQ(files_of(dir + "/out"), first);
+
+  // Installed, away from the build, the script finds the programs on the PATH.
+  std::filesystem::create_directories(dir + "/installed/bin");
+  std::filesystem::create_directories(dir + "/installed/examples");
+  std::filesystem::copy(kExamples + "/fourier_batch.sh", dir + "/installed/examples/");
+  std::filesystem::create_symlink(CORVANE_BINARY, dir + "/installed/bin/corvane");
+  std::filesystem::create_symlink(CORVANE_SETUP_BINARY, dir + "/installed/bin/corvane-setup");
+  EXPECT_EQ(run_command("cd '" + dir + "' && env -u CORVANE -u CORVANE_SETUP PATH=\"$PWD/installed/bin:$PATH\" "
+                        "installed/examples/fourier_batch.sh in installed/out 2>/dev/null; echo $?"),
+            "1\n");
+  EXPECT_EQ(files_of(dir + "/installed/out"), first);
 }
 
 TEST(Examples, TheMacroAndThePlotRunTwiceInTheirDirectory) {
