@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # fourier_batch.sbatch: fourier_batch.sh as a Slurm job array, for more files than
 # a few hosts do in good time. Each task of the array does one share of the files
 # of IN_DIR on its node, as on one machine, into OUT_DIR/task.N; a last job merges
@@ -59,6 +59,6 @@ share="$(mktemp -d)"
 trap 'rm -rf "$share"' EXIT
 for ((k = task - first; k < ${#files[@]}; k += tasks)); do cp -- "${files[k]}" "$share/"; done
 status=0
-"$FOURIER_BATCH" "$share" "$out/task.$task" || status=$?
+"$BASH" "$FOURIER_BATCH" "$share" "$out/task.$task" || status=$?
 # A file that failed is in the share's errors.txt: the merge reports it.
 ((status <= 1)) || exit "$status"

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # fourier_batch.sh [--hosts FILE | -S HOST,HOST...] IN_DIR OUT_DIR: the spectrum of
 # every signal file (*.ffd) of IN_DIR, saved under the same name in OUT_DIR, and the
 # moments of the modulus of each spectrum in OUT_DIR/moments.txt, one line per file.
