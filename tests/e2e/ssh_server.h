@@ -89,21 +89,26 @@ class SshServer {
   // failure to bind it returns with port_ still 0 and failure_ set.
   void start(const char* sshd, int port) {
     const passwd* user = getpwuid(geteuid());
-    write_file(dir_ + "/sshd_config",
-               "Port " + std::to_string(port) + "\nListenAddress 127.0.0.1\nHostKey " + dir_ + "/host_key\n" +
-                   "AuthorizedKeysFile " + dir_ + "/authorized_keys\nPidFile none\nStrictModes no\n" +
-                   "PasswordAuthentication no\nKbdInteractiveAuthentication no\nUsePAM no\n" +
-                   "PermitRootLogin prohibit-password\nAllowUsers " + (user ? user->pw_name : "nobody") +
-                   "\nLogLevel INFO\n");
+    // Many logins in a short time from one address: no limit on them.
+    const std::string config = "Port " + std::to_string(port) + "\nListenAddress 127.0.0.1\nHostKey " + dir_ +
+                               "/host_key\nAuthorizedKeysFile " + dir_ + "/authorized_keys\nPidFile none\n" +
+                               "StrictModes no\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n" +
+                               "UsePAM no\nPermitRootLogin prohibit-password\nAllowUsers " +
+                               (user ? user->pw_name : "nobody") + "\nMaxStartups 100\nLogLevel INFO\n";
+    // Newer sshd penalise an address that drops connections; older ones do
+    // not know the option and refuse it.
+    write_file(dir_ + "/sshd_config", config + "PerSourcePenalties no\n");
+    if (run_command(std::string(sshd) + " -t -f '" + dir_ + "/sshd_config' 2>/dev/null && echo ok") != "ok\n")
+      write_file(dir_ + "/sshd_config", config);
     int err[2];
     if (pipe(err) != 0) return;
-    const std::string config = dir_ + "/sshd_config";
+    const std::string config_file = dir_ + "/sshd_config";
     pid_ = fork();
     if (pid_ == 0) {
       dup2(err[1], STDERR_FILENO);
       close(err[0]);
       close(err[1]);
-      execl(sshd, sshd, "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));
+      execl(sshd, sshd, "-D", "-e", "-f", config_file.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(err[1]);
