@@ -246,9 +246,10 @@ TEST(Examples, TheMacroAndThePlotRunTwiceInTheirDirectory) {
 TEST(Examples, SpectraAcrossHostsAreThoseOfOneMachine) {
   SshServer sshd;
   if (!sshd.failure().empty()) GTEST_SKIP() << sshd.failure();
-  // The hosts' side of parallel works in ~/.parallel of the login (here the
+  // The hosts' side of parallel works in ~/.parallel/tmp of the login (here the
   // user's own home): its job directories, which it removes, and a cache of what
-  // it found out about the host. Made by this test, that directory goes too.
+  // it found out about the host (tmp/sshlogin). Made by this test, the cache goes
+  // too, and the directories above it when nothing else is left in them.
   const passwd* user = getpwuid(geteuid());
   const std::string remote = std::string(user ? user->pw_dir : "/nonexistent") + "/.parallel";
   const bool had_remote = std::filesystem::exists(remote);
@@ -258,7 +259,9 @@ TEST(Examples, SpectraAcrossHostsAreThoseOfOneMachine) {
     ~Tidy() {
       if (keep) return;
       std::error_code ignored;
-      std::filesystem::remove_all(dir, ignored);
+      std::filesystem::remove_all(dir + "/tmp/sshlogin", ignored);
+      std::filesystem::remove(dir + "/tmp", ignored);
+      std::filesystem::remove(dir, ignored);
     }
   } tidy{remote, had_remote};
   ASSERT_EQ(run_command(sshd.login("localhost") + " echo here"), "here\n");
