@@ -128,10 +128,10 @@ run_share() {
   ((${#spectra[@]} == 0)) || mv -f -t "$out" "${spectra[@]}"
 }
 
-# ---- One machine's job: fourier_batch.sh --share OUT_DIR FILE... --------------
+# ---- One machine's job: batch OUT_DIR FILE... ----------------------------------
 # The spectra of the files into OUT_DIR with moments.txt and, when some failed,
 # errors.txt. The same job serves the whole run on one machine and each share
-# sent to a host.
+# sent to a host (there as fourier_batch.sh --share IN_DIR OUT_DIR).
 batch() {
   local out files
   mkdir -p "$1"
