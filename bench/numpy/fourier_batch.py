@@ -2,7 +2,7 @@
 """fourier_batch.py IN_DIR OUT_DIR: what examples/fourier_batch.sh does, as one numpy script,
 the yardstick of the batch benchmarks: the spectrum (forward transform with
 1/N) of every binary signal file of IN_DIR saved under its name in OUT_DIR,
-and the moments of each spectrum's real parts in OUT_DIR/moments.txt."""
+and the moments of each spectrum's modulus in OUT_DIR/moments.txt."""
 import glob
 import os
 import struct
@@ -43,7 +43,7 @@ def main(in_dir, out_dir):
         spectrum = np.fft.fft(z) / len(z)
         name = os.path.basename(path)
         write_ffd(os.path.join(out_dir, name), b'F', description, spectrum)
-        lines.append(name + ''.join(' %.3e' % v for v in moments(spectrum.real)))
+        lines.append(name + ''.join(' %.3e' % v for v in moments(np.abs(spectrum))))
     with open(os.path.join(out_dir, 'moments.txt'), 'w') as f:
         f.write('# file mean average_deviation standard_deviation variance skewness kurtosis minimum maximum\n')
         f.write('\n'.join(lines) + '\n')
