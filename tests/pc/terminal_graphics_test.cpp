@@ -131,6 +131,11 @@ int dots_of_symbol(SymbolSet set, char32_t ch) {
       if (ch == U'\u2584') return 2;
       if (ch == U'\u2588') return 3;
       return -1;
+    case SymbolSet::kAscii: {
+      const std::string kAscii = " `'-,[/F.\\]7_LJ#";
+      const size_t at = ch < 0x80 ? kAscii.find(char(ch)) : std::string::npos;
+      return at == std::string::npos ? -1 : int(at);
+    }
   }
   return -1;
 }
@@ -296,7 +301,8 @@ TEST(TerminalGraphics, EveryPatternOfDotsHasItsSymbol) {
   magenta_background[2] = 0x15153F;
   const uint32_t* palettes[] = {kPalette, magenta_background};
   for (const uint32_t* palette : palettes) {
-    for (SymbolSet set : {SymbolSet::kBraille, SymbolSet::kSextants, SymbolSet::kQuadrants, SymbolSet::kHalfBlocks}) {
+    for (SymbolSet set : {SymbolSet::kBraille, SymbolSet::kSextants, SymbolSet::kQuadrants, SymbolSet::kHalfBlocks,
+                          SymbolSet::kAscii}) {
       s.palette = palette;
       int across = 0, down = 0;
       pc::terminal::dots_of(set, &across, &down);
@@ -441,21 +447,34 @@ TEST(TerminalGraphics, ChoiceOfImagesSymbolsAndColours) {
   console.curses_colours = 8;
   TerminalTraits ascii = plain;
   ascii.utf8 = false;
+  TerminalTraits sixteen = plain;  // xterm-16color
+  sixteen.curses_colours = 16;
+  TerminalTraits vt220 = plain;
+  vt220.curses_colours = 0;
+  TerminalTraits no_color = kitty;  // NO_COLOR in a terminal with every colour
+  no_color.no_colour = true;
+  // The colours are the terminal's own in every mode: a terminal with images
+  // that says 8 colours gets 8 (its images have their own colours).
   const Case cases[] = {
       {nullptr, plain, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::k256}},
       {nullptr, plain, true, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
       {nullptr, kitty, true, {GraphicsKind::kKitty, SymbolSet::kBraille, ColourDepth::kDirect}},
-      {nullptr, console, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k16}},
-      {nullptr, console, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k16}},
+      {nullptr, console, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k8}},
+      {nullptr, console, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k8}},
+      {nullptr, sixteen, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::k16}},
+      {nullptr, vt220, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::kNone}},
+      {nullptr, no_color, false, {GraphicsKind::kKitty, SymbolSet::kBraille, ColourDepth::kNone}},
+      {"symbols", no_color, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::kNone}},
       {"halfblocks", plain, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k256}},
       {"sextants", plain, false, {GraphicsKind::kSymbols, SymbolSet::kSextants, ColourDepth::k256}},
       {"symbols", kitty, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::kDirect}},
       {"sixel", plain, false, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
-      {"iterm", plain, false, {GraphicsKind::kIterm, SymbolSet::kBraille, ColourDepth::kDirect}},
-      {"kitty", console, false, {GraphicsKind::kKitty, SymbolSet::kHalfBlocks, ColourDepth::kDirect}},
-      {"sixel", console, false, {GraphicsKind::kSixel, SymbolSet::kHalfBlocks, ColourDepth::k256}},
+      {"iterm", plain, false, {GraphicsKind::kIterm, SymbolSet::kBraille, ColourDepth::k256}},
+      {"kitty", console, false, {GraphicsKind::kKitty, SymbolSet::kHalfBlocks, ColourDepth::k8}},
+      {"sixel", console, false, {GraphicsKind::kSixel, SymbolSet::kHalfBlocks, ColourDepth::k8}},
       {"nonsense", plain, true, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
-      {"braille", ascii, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k256}},
+      {"braille", ascii, false, {GraphicsKind::kSymbols, SymbolSet::kAscii, ColourDepth::k256}},
+      {nullptr, ascii, false, {GraphicsKind::kSymbols, SymbolSet::kAscii, ColourDepth::k256}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pc::terminal::choose_graphics(c.forced, c.traits, c.da1_sixel), c.expected)

@@ -210,7 +210,8 @@ TEST_F(TerminalInTmux, DeliversEveryKeyAsItsPcCode) {
       {"-l 'é'", 0x82},    {"-l 'Σ'", 0xE4},    {"-l '°'", 0xF8},
   };
   keys.insert(keys.end(), std::begin(named), std::end(named));
-  for (char letter = 'a'; letter <= 'z'; ++letter)
+  // Ctrl-Z is the terminal's suspend character: it stops the program (below).
+  for (char letter = 'a'; letter <= 'y'; ++letter)
     keys.push_back({std::string("C-") + letter, uint16_t(letter - 'a' + 1)});
 
   size_t lines = 1;  // "ready PID"
@@ -226,7 +227,7 @@ TEST_F(TerminalInTmux, DeliversEveryKeyAsItsPcCode) {
     EXPECT_EQ(log.back(), want) << key.send;
   }
   // The probe shows the last key; only that line changed on the screen.
-  EXPECT_TRUE(TmuxProbe::wait_for([&] { return probe_.screen_row(20) == "Last key: 001A"; }))
+  EXPECT_TRUE(TmuxProbe::wait_for([&] { return probe_.screen_row(20) == "Last key: 0019"; }))
       << probe_.screen_row(20);
 }
 
