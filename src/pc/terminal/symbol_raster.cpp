@@ -34,9 +34,9 @@ constexpr char32_t kQuadrants[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580',
                                      U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
                                      U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
 constexpr char32_t kHalfBlocks[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
-// Two dots across, two down, in ASCII: a dot alone, pairs as lines, three as a
-// corner; each pattern its own character.
-constexpr char kAscii[17] = " `'-,[/F.\\]7_LJ#";
+// Two dots across, two down, in ASCII: a dot alone as ` ' , . (where it sits),
+// pairs as lines, three as a crossing, four as a block.
+constexpr char kAscii[17] = " `'-,|/+.\\|+_++#";
 
 char32_t symbol_of(SymbolSet set, unsigned dots) {
   switch (set) {
