@@ -92,12 +92,19 @@ class TerminalConventions : public testing::Test {
 // terminal without colours or under NO_COLOR, where the cursor's cell is
 // reverse video.
 TEST_F(TerminalConventions, ColoursAreThoseTheTerminalSays) {
-  // A terminal description that says direct colour as tmux's Tc.
+  // Terminal descriptions that say direct colour: by tmux's Tc, and by RGB as
+  // xterm-direct does (whose colours above 7 are 0xRRGGBB values).
   const std::string terminfo = std::string(testing::TempDir()) + "/corvane-terminfo";
-  ASSERT_EQ(std::system(("mkdir -p " + terminfo + " && printf 'corvane-tc|xterm-256color with direct colour,\\n"
-                         "\\tTc, use=xterm-256color,\\n' >" + terminfo + "/tc.src && tic -x -o " + terminfo +
-                         " " + terminfo + "/tc.src").c_str()),
-            0);
+  ASSERT_EQ(std::system(("mkdir -p " + terminfo).c_str()), 0);
+  write_file(terminfo + "/direct.src", R"(corvane-tc|xterm-256color saying direct colour by Tc,
+	Tc, use=xterm-256color,
+corvane-rgb|xterm-256color of direct colour as xterm-direct,
+	RGB, colors#0x1000000, pairs#0x10000,
+	setab=\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
+	setaf=\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
+	use=xterm-256color,
+)");
+  ASSERT_EQ(std::system(("tic -x -o " + terminfo + " " + terminfo + "/direct.src").c_str()), 0);
   enum Depth { kNone, k8, k16, k256, kDirect };
   struct Case {
     std::string environment;
@@ -109,6 +116,7 @@ TEST_F(TerminalConventions, ColoursAreThoseTheTerminalSays) {
       {"TERM=xterm-256color COLORTERM=truecolor", kDirect},
       {"TERM=screen-256color COLORTERM=24bit", kDirect},
       {"TERMINFO=" + terminfo + " TERM=corvane-tc", kDirect},
+      {"TERMINFO=" + terminfo + " TERM=corvane-rgb", kDirect},
       {"TERM=xterm", k8},
       {"TERM=vt220", kNone},
       {"TERM=xterm-256color COLORTERM=truecolor NO_COLOR=1", kNone},
@@ -122,6 +130,11 @@ TEST_F(TerminalConventions, ColoursAreThoseTheTerminalSays) {
     step("Escape", kMainMenu);
     step(kGraphKeys, "(Q)uit.");
     step("C Right", "Cursor X =");
+    // The error box: bright white on red.
+    step("Q", "Select interactive graphic menu :");
+    step("Q Space", kMainMenu);
+    step("C", "Enter a command");
+    step("-l ABC", "Command not available.");
     const std::string bytes = pane_->output();
     const std::set<std::string> words = sgr_words(bytes);
     std::string seen;
@@ -135,6 +148,8 @@ TEST_F(TerminalConventions, ColoursAreThoseTheTerminalSays) {
       bright = bright || (n >= 90 && n <= 97) || (n >= 100 && n <= 107);
     }
     EXPECT_EQ(any_colour, c.depth != kNone) << seen;
+    // A colour number of 8..15 read as a direct colour would be next to black.
+    for (const std::string& w : words) EXPECT_EQ(w.find(":2::0:0:"), std::string::npos) << w;
     if (c.depth == k8) {
       EXPECT_FALSE(bright) << seen;
       EXPECT_TRUE(words.count("1")) << "no bold for the bright colours: " << seen;

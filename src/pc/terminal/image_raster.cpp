@@ -121,7 +121,10 @@ bool append_iterm_image(const std::vector<uint32_t>& rgb, int width, int height,
 
 }  // namespace
 
-ImageRaster::ImageRaster(GraphicsKind kind, bool two_colours) : kind_(kind), two_colours_(two_colours) {}
+ImageRaster::ImageRaster(GraphicsKind kind, bool two_colours) : kind_(kind), two_colours_(two_colours) {
+  // A band of a few cell rows is little work: handing it to threads costs more than it saves.
+  chafa_set_n_threads(1);
+}
 ImageRaster::~ImageRaster() = default;
 
 void ImageRaster::set_cell_pixels(int width, int height) {

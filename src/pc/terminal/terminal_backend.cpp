@@ -646,9 +646,18 @@ class TerminalBackend final : public Backend {
   // pairs shows the rest in its default colours.
   int pair_of(int foreground, int background) {
     int& pair = pairs_[foreground & 15][background & 15];
-    if (pair == 0 && next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, foreground, background) == OK)
+    if (pair == 0 && next_pair_ < COLOR_PAIRS &&
+        init_extended_pair(next_pair_, terminal_colour(foreground), terminal_colour(background)) == OK)
       pair = next_pair_++;
     return pair;
+  }
+
+  // A terminal of direct colour (xterm-direct: its terminfo counts 2^24
+  // colours) takes the colours above 7 as 0xRRGGBB: the bright ones are given so.
+  static int terminal_colour(int colour) {
+    static constexpr int kBright[8] = {0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                       0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+    return COLORS > 256 && colour >= 8 ? kBright[colour & 7] : colour;
   }
 
   void put_cell(int row, int column, Cell cell, bool monochrome) {
