@@ -469,6 +469,8 @@ class TerminalBackend final : public Backend {
       arm_terminal_restore(tty_fd_, original_modes_, "", 0);
       armed_ = true;
     }
+    // The stop's handler comes before ncurses, which would take SIGTSTP otherwise.
+    if (options_.restore_on_signals && have_modes) suspend_armed_ = arm_terminal_suspend(tty_fd_, original_modes_);
     screen_ = newterm(options_.type, options_.out, options_.in);
     if (!screen_) refuse_terminal(type, TerminalFitness::kUnknown);
     set_term(screen_);
@@ -478,7 +480,7 @@ class TerminalBackend final : public Backend {
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);  // the key decoder reads the sequences itself
     meta(stdscr, TRUE);
-    if (options_.restore_on_signals && have_modes) arm_suspend();
+    if (suspend_armed_) take_program_modes();
     // Keypad transmit mode, so that the keypad's Enter comes apart from Ctrl-J;
     // after ncurses' own start-up strings, which turn it off.
     doupdate();
@@ -520,12 +522,12 @@ class TerminalBackend final : public Backend {
 
   // ---- The stop (Ctrl-Z) ----
 
-  void arm_suspend() {
-    if (!let_the_suspend_character_stop(tty_fd_, original_modes_)) return;
-    def_prog_mode();  // ncurses keeps these modes as the program's
-    termios program_modes;
-    if (tcgetattr(tty_fd_, &program_modes) != 0) return;
-    suspend_armed_ = arm_terminal_suspend(tty_fd_, original_modes_, program_modes);
+  // The workbench's modes, with Ctrl-Z as the terminal's suspend character
+  // where the shell has one; ncurses keeps them as the program's.
+  void take_program_modes() {
+    let_the_suspend_character_stop(tty_fd_, original_modes_);
+    def_prog_mode();
+    have_program_modes_ = tcgetattr(tty_fd_, &program_modes_) == 0;
   }
 
   // What a stop writes, for the state the terminal is in now: all of the
@@ -533,19 +535,19 @@ class TerminalBackend final : public Backend {
   // output (its screen is the terminal's own); nothing while a child runs.
   void update_suspend() {
     if (!suspend_armed_) return;
-    if (terminal_with_child_) {
-      update_terminal_suspend(false, "", 0, "", 0);
+    if (terminal_with_child_ || !have_program_modes_) {
+      update_terminal_suspend(nullptr, "", 0, "", 0);
       return;
     }
     if (child_output_shown_) {
       const std::string release = capability("rmkx"), take = capability("smkx");
-      update_terminal_suspend(true, release.data(), release.size(), take.data(), take.size());
+      update_terminal_suspend(&program_modes_, release.data(), release.size(), take.data(), take.size());
       return;
     }
     const std::string release = reset_sequence();
     std::string take = capability("smcup") + capability("smkx");
     if (mouse_reporting_) take += kMouseOn;
-    update_terminal_suspend(true, release.data(), release.size(), take.data(), take.size());
+    update_terminal_suspend(&program_modes_, release.data(), release.size(), take.data(), take.size());
   }
 
   // After fg: the size may have changed meanwhile, and the screen is drawn
@@ -612,7 +614,7 @@ class TerminalBackend final : public Backend {
   // What endwin would send, ready for a signal handler: normal colours and
   // attributes, the cursor on the bottom line and shown, the normal screen back.
   std::string reset_sequence() const {
-    std::string bytes = capability("sgr0") + capability("op");
+    std::string bytes = capability("sgr0") + (colors_ ? capability("op") : std::string());
     const char* move = tigetstr("cup");
     if (move && move != reinterpret_cast<const char*>(-1)) bytes += capability_text(tiparm(move, LINES - 1, 0));
     bytes += capability("rmkx") + capability("cnorm") + capability("rmcup");
@@ -840,6 +842,8 @@ class TerminalBackend final : public Backend {
   bool stopped_ = false;
   bool armed_ = false;
   bool suspend_armed_ = false;
+  bool have_program_modes_ = false;
+  termios program_modes_{};
   bool terminal_with_child_ = false;  // a child program runs with the terminal
   bool utf8_ = true;
   int colors_ = 0;

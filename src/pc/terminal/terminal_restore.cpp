@@ -166,14 +166,14 @@ void on_stop_signal(int signal_number) {
 
 }  // namespace
 
-bool arm_terminal_suspend(int fd, const termios& shell_modes, const termios& program_modes) {
+bool arm_terminal_suspend(int fd, const termios& shell_modes) {
   SignalsBlocked blocked;
   struct sigaction current;
   if (sigaction(SIGTSTP, nullptr, &current) != 0) return false;
   if (current.sa_handler == SIG_IGN && !(current.sa_flags & SA_SIGINFO)) return false;
   suspend_fd = fd;
   suspend_shell_modes = shell_modes;
-  suspend_program_modes = program_modes;
+  suspend_modes = 0;
   if (!suspend_armed) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -186,10 +186,11 @@ bool arm_terminal_suspend(int fd, const termios& shell_modes, const termios& pro
   return true;
 }
 
-void update_terminal_suspend(bool modes, const char* release, size_t release_length_wanted, const char* take,
-                             size_t take_length_wanted) {
+void update_terminal_suspend(const termios* program_modes, const char* release, size_t release_length_wanted,
+                             const char* take, size_t take_length_wanted) {
   SignalsBlocked blocked;
-  suspend_modes = modes;
+  suspend_modes = program_modes != nullptr;
+  if (program_modes) suspend_program_modes = *program_modes;
   release_length = std::min(release_length_wanted, kResetCapacity);
   std::memcpy(release_bytes, release, release_length);
   take_length = std::min(take_length_wanted, kResetCapacity);

@@ -26,16 +26,17 @@ void update_terminal_restore(const char* reset, size_t length);
 // Puts the signals' handling back as it was; the handlers do nothing from here.
 void disarm_terminal_restore();
 
-// Arms the stop: on SIGTSTP, `shell_modes` are set on `fd` and `release` is
-// written, the program stops; when it is continued `program_modes` are set
-// again and `take` is written, and terminal_resumed() says so once. False when
-// the program may not stop (SIGTSTP ignored: no job control) and nothing is armed.
-bool arm_terminal_suspend(int fd, const termios& shell_modes, const termios& program_modes);
+// Arms the stop (before ncurses starts, which would take SIGTSTP for itself):
+// on SIGTSTP the program stops as by default, and from update_terminal_suspend
+// on, the terminal is given back first and taken again after. False when the
+// program may not stop (SIGTSTP ignored: no job control) and nothing is armed.
+bool arm_terminal_suspend(int fd, const termios& shell_modes);
 
-// What a stop writes now: while a child has the terminal, or a command's output
-// is shown, nothing (only the modes change, or not even they: `modes` false).
-void update_terminal_suspend(bool modes, const char* release, size_t release_length, const char* take,
-                             size_t take_length);
+// What a stop does now: with `program_modes`, the shell's modes are set and
+// `release` written, then after the stop `program_modes` set and `take`
+// written; with none (a child has the terminal), only the stop.
+void update_terminal_suspend(const termios* program_modes, const char* release, size_t release_length,
+                             const char* take, size_t take_length);
 
 // Whether the program was stopped and continued with the terminal taken back
 // since the last call: the whole screen is to be drawn again.
