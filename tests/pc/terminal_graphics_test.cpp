@@ -639,6 +639,30 @@ TEST(TerminalGraphics, AWholeGraphAsImagesStaysWithin64KB) {
   }
 }
 
+// Told to show no colours, a terminal with images gets them in two: lit pixels
+// white, the rest black.
+TEST(TerminalGraphics, ImagesWithoutColoursAreBlackAndWhite) {
+  for (GraphicsKind kind : {GraphicsKind::kSixel, GraphicsKind::kKitty, GraphicsKind::kIterm}) {
+    SCOPED_TRACE(pc::terminal::name_of(kind));
+    const pc::Screen s = draw_graph(16, 25);
+    GraphicsChoice choice;
+    choice.kind = kind;
+    choice.depth = pc::terminal::ColourDepth::kNone;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    presenter.set_cell_pixels(8, 14);
+    TerminalScreen terminal(80, 26);
+    render(presenter, s, 80, 26, &terminal);
+    ASSERT_FALSE(terminal.images().empty());
+    long white = 0;
+    for (const TerminalImage& image : terminal.images())
+      for (uint32_t pixel : image.pixels) {
+        ASSERT_TRUE(pixel == 0x000000u || pixel == 0xFFFFFFu) << std::hex << pixel;
+        white += pixel == 0xFFFFFFu;
+      }
+    EXPECT_GT(white, 1000);
+  }
+}
+
 // A terminal whose cells are not the raster's (640 x 350 in 8 x 14 cells) gets
 // images of its own cell size, each pixel one of the lit colours of the raster
 // pixels it covers or the background: nothing blended from two.
