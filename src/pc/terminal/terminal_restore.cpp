@@ -1,6 +1,6 @@
 // The restoring signal handlers. Everything a handler touches is prepared
-// beforehand in static storage, and it calls only tcsetattr, write, sigaction
-// and raise, which are safe inside a signal handler. They run on an alternate
+// beforehand in static storage, and it calls only tcsetattr, write, sigaction,
+// sigprocmask and raise, which are safe inside a signal handler. They run on an alternate
 // stack of their own, so that a crash with the stack used up still restores the
 // terminal. A crash signal that already has a handler (a sanitizer's report) is
 // passed on to it after the restore. The stop's handler works the same way,
