@@ -10,8 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,31 @@ char process_state(pid_t pid) {
   return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
 }
 
+// The states of the processes of a process group (from /proc), one letter
+// each; a process that ends while it is read is left out.
+std::string group_states(pid_t group) {
+  std::string states;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;  // processes only
+    std::string stat;
+    try {
+      stat = read_file(entry->path().string() + "/stat");
+    } catch (const std::exception&) {
+      continue;
+    }
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size()) continue;
+    std::istringstream fields(stat.substr(paren + 2));
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    if (fields >> state >> parent >> pgrp && pgrp == group) states += state;
+  }
+  return states;
+}
+
 // The screen with any time of day (hh:mm:ss) in it blanked: the status screen's clock may move.
 std::vector<std::string> without_clock(std::vector<std::string> lines) {
   static const std::regex kTime("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
@@ -378,8 +405,14 @@ TEST_F(TerminalSession, CtrlZStopsAndFgRedrawsTheWholeScreen) {
   pane_->send_keys("-l " + shell_quoted("until [ -e go ];do sleep 0.02;done;echo went on"));
   pane_->send_keys("Enter");
   ASSERT_TRUE(TmuxPane::wait_for([&] { return pane_->format("#{alternate_on}") == "0"; }));
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return group_states(program_pid()).size() >= 2; }));  // the command runs
   pane_->send_keys("C-z");
   ASSERT_TRUE(pane_->wait_for_text("[1]+  Stopped")) << pane_->capture();
+  std::string states;
+  EXPECT_TRUE(TmuxPane::wait_for([&] {
+    states = group_states(program_pid());
+    return states.find_first_not_of('T') == std::string::npos;
+  })) << "not all stopped: " << states;
   write_file(dir_ + "/go", "");
   pane_->send_keys("-l fg");
   pane_->send_keys("Enter");
