@@ -210,8 +210,9 @@ TEST_F(TerminalInTmux, DeliversEveryKeyAsItsPcCode) {
       {"-l 'é'", 0x82},    {"-l 'Σ'", 0xE4},    {"-l '°'", 0xF8},
   };
   keys.insert(keys.end(), std::begin(named), std::end(named));
-  // Ctrl-Z is the terminal's suspend character: it stops the program (below).
-  for (char letter = 'a'; letter <= 'y'; ++letter)
+  // Ctrl-Z too: the probe runs without a shell's job control, where nobody
+  // could continue it after a stop.
+  for (char letter = 'a'; letter <= 'z'; ++letter)
     keys.push_back({std::string("C-") + letter, uint16_t(letter - 'a' + 1)});
 
   size_t lines = 1;  // "ready PID"
@@ -227,7 +228,7 @@ TEST_F(TerminalInTmux, DeliversEveryKeyAsItsPcCode) {
     EXPECT_EQ(log.back(), want) << key.send;
   }
   // The probe shows the last key; only that line changed on the screen.
-  EXPECT_TRUE(TmuxProbe::wait_for([&] { return probe_.screen_row(20) == "Last key: 0019"; }))
+  EXPECT_TRUE(TmuxProbe::wait_for([&] { return probe_.screen_row(20) == "Last key: 001A"; }))
       << probe_.screen_row(20);
 }
 

@@ -171,9 +171,12 @@ bool terminfo_has_direct_colour() {
 
 // The modes the workbench runs in: raw, but with the terminal's suspend
 // character (Ctrl-Z) sending the stop signal, as in every terminal program;
-// interrupt and quit stay keys. Without job control Ctrl-Z stays a key too.
+// interrupt and quit stay keys. Without job control Ctrl-Z stays a key too:
+// in the group of its session's leader (started by tmux, ssh or sh -c rather
+// than by an interactive shell) no shell would ever continue the program.
 bool let_the_suspend_character_stop(int fd, const termios& shell_modes) {
   if (shell_modes.c_cc[VSUSP] == _POSIX_VDISABLE) return false;
+  if (getpgrp() == getsid(0)) return false;
   struct sigaction current;
   if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return false;
   termios modes;
