@@ -3,8 +3,9 @@
 // clock changed (counter bytes_per_redraw; target at most 64); a graph's cursor
 // step of one pixel in symbols at 80 x 25 (bytes_per_step; target at most 2 KB);
 // and a whole new graph, from drawing it to the last byte arriving, in symbols
-// at 80 x 25 and as a 640 x 480 sixel (bytes_per_graph; target at most 64 KB
-// for the sixel; time target at most 20 ms).
+// at 80 x 25 and 160 x 50 (time target at most 20 ms at 160 x 50), as a
+// 640 x 480 sixel and as kitty and iTerm2 images of 640 x 350 at 80 x 25
+// (bytes_per_graph; target at most 64 KB for each kind of image).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -362,6 +363,16 @@ void graph_redraw(benchmark::State& state, const char* graphics, int mode, int r
 
 void BM_GraphRedrawInSymbols80x25(benchmark::State& state) { graph_redraw(state, "symbols", 16, 25, 80, 25, 8, 14); }
 BENCHMARK(BM_GraphRedrawInSymbols80x25)->Unit(benchmark::kMillisecond);
+
+void BM_GraphRedrawInSymbols160x50(benchmark::State& state) { graph_redraw(state, "symbols", 16, 25, 160, 50, 8, 14); }
+BENCHMARK(BM_GraphRedrawInSymbols160x50)->Unit(benchmark::kMillisecond);
+
+// 640 x 350 in cells of 8 x 14: one terminal pixel per raster pixel.
+void BM_GraphRedrawAsKitty80x25(benchmark::State& state) { graph_redraw(state, "kitty", 16, 25, 80, 25, 8, 14); }
+BENCHMARK(BM_GraphRedrawAsKitty80x25)->Unit(benchmark::kMillisecond);
+
+void BM_GraphRedrawAsIterm80x25(benchmark::State& state) { graph_redraw(state, "iterm", 16, 25, 80, 25, 8, 14); }
+BENCHMARK(BM_GraphRedrawAsIterm80x25)->Unit(benchmark::kMillisecond);
 
 // 640 x 480 at one terminal pixel per raster pixel: cells of 8 x 16, one line
 // more than the graph's rows, so that the sixel covers the whole graph.

@@ -10,7 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -312,6 +317,127 @@ TEST_F(TerminalSession, CrashInADialogGivesTheTerminalBack) {
     EXPECT_EQ(pane_->format("#{alternate_on}"), "0");
     EXPECT_EQ(pane.find("Default options"), std::string::npos) << pane;
   }
+}
+
+// The state letter of a process ('T' stopped), from /proc; 0 when it is gone.
+char process_state(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+// The states of the processes of the workbench's job (from /proc), one letter
+// each: those of its process group and of the groups its children lead (a
+// command runs in a group of its own); a process that ends while it is read is
+// left out.
+std::string job_states(pid_t workbench) {
+  struct Process {
+    char state;
+    long parent, group;
+  };
+  std::map<long, Process> processes;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;  // processes only
+    std::string stat;
+    try {
+      stat = read_file(entry->path().string() + "/stat");
+    } catch (const std::exception&) {
+      continue;
+    }
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size()) continue;
+    std::istringstream fields(stat.substr(paren + 2));
+    Process p{};
+    if (fields >> p.state >> p.parent >> p.group) processes[std::atol(name.c_str())] = p;
+  }
+  std::set<long> groups{long(workbench)};
+  for (const auto& [pid, p] : processes)
+    if (p.parent == workbench) groups.insert(p.group);
+  std::string states;
+  for (const auto& [pid, p] : processes)
+    if (groups.count(p.group)) states += p.state;
+  return states;
+}
+
+// The screen with any time of day (hh:mm:ss) in it blanked: the status screen's clock may move.
+std::vector<std::string> without_clock(std::vector<std::string> lines) {
+  static const std::regex kTime("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+  for (std::string& line : lines) line = std::regex_replace(line, kTime, "hh:mm:ss");
+  return lines;
+}
+
+// Ctrl-Z in an interactive shell, as users have it: the shell's prompt comes
+// back on the normal screen with its modes sane, and fg draws the menu, a
+// dialog or a graph again as it was. A command running meanwhile stops and
+// goes on with the workbench.
+TEST_F(TerminalSession, CtrlZStopsAndFgRedrawsTheWholeScreen) {
+  pane_->start("cd " + dir_ + " && exec env -i PATH=/usr/bin:/bin HOME=" + dir_ +
+               " TERM=xterm-256color LANG=C.UTF-8 'PS1=shell$ ' bash --norc --noprofile -i");
+  ASSERT_TRUE(pane_->wait_for_text("shell$")) << pane_->capture();
+  pane_->send_keys("-l " + shell_quoted("sh -c 'echo $$ >pid; exec env CORVANE_DISPLAY=terminal " +
+                                        std::string(CORVANE_BINARY) + " -l'"));
+  pane_->send_keys("Enter");
+  step("", {kMainMenu});
+
+  // Stops the workbench; back at the shell, its modes; fg brings `shown` back.
+  int stops = 0;
+  auto stop_and_go_on = [&](const std::vector<std::string>& shown) {
+    ++stops;
+    pane_->send_keys("C-z");
+    const std::string stopped = "[1]+  Stopped";
+    ASSERT_TRUE(TmuxPane::wait_for([&] { return process_state(program_pid()) == 'T'; })) << pane_->capture();
+    ASSERT_TRUE(pane_->wait_for_text(stopped)) << pane_->capture();
+    EXPECT_EQ(pane_->format("#{alternate_on}"), "0");
+    const std::string marker = "modes " + std::to_string(stops);
+    pane_->send_keys("-l " + shell_quoted("clear; echo " + marker + "; stty -a"));
+    pane_->send_keys("Enter");
+    // The output's marker line (not the command line), and stty's last line after it.
+    std::string modes;
+    ASSERT_TRUE(TmuxPane::wait_for([&] {
+      modes = pane_->capture();
+      return modes.find(marker + "\nspeed") != std::string::npos &&
+             (stty_mode_on(modes, marker, "echoke") || stty_mode_on(modes, marker, "-echoke"));
+    })) << modes;
+    for (const char* flag : {"icanon", "echo", "isig", "icrnl", "opost"})
+      EXPECT_TRUE(stty_mode_on(modes, marker, flag)) << flag << " is off:\n" << modes;
+    pane_->send_keys("-l fg");
+    pane_->send_keys("Enter");
+    std::vector<std::string> screen;
+    EXPECT_TRUE(TmuxPane::wait_for([&] { return without_clock(screen = pane_->screen()) == without_clock(shown); }))
+        << "after fg:\n" << pane_->capture();
+    EXPECT_EQ(pane_->format("#{alternate_on}"), "1");
+  };
+
+  const std::vector<std::string> menu = pane_->screen();
+  stop_and_go_on(menu);
+  step("O", {" Default options ", "Nb of points [ 8 - 1024 ]"});
+  stop_and_go_on(pane_->screen());
+  step("Escape", {kMainMenu});
+  step("G S Enter Enter Enter Enter Enter Enter E", {"(Q)uit.", "ZQ Y_scale : R Dual sinus"});
+  stop_and_go_on(pane_->screen());
+  step("Q Space", {kMainMenu});
+
+  // A command that waits for a file: stopped with the workbench, it goes on after fg.
+  step("D", {"DOS : "});
+  pane_->send_keys("-l " + shell_quoted("until [ -e go ];do sleep 0.02;done;echo went on"));
+  pane_->send_keys("Enter");
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return pane_->format("#{alternate_on}") == "0"; }));
+  ASSERT_TRUE(TmuxPane::wait_for([&] { return job_states(program_pid()).size() >= 2; }));  // the command runs
+  pane_->send_keys("C-z");
+  ASSERT_TRUE(pane_->wait_for_text("[1]+  Stopped")) << pane_->capture();
+  std::string states;
+  EXPECT_TRUE(TmuxPane::wait_for([&] {
+    states = job_states(program_pid());
+    return states.find_first_not_of('T') == std::string::npos;
+  })) << "not all stopped: " << states;
+  write_file(dir_ + "/go", "");
+  pane_->send_keys("-l fg");
+  pane_->send_keys("Enter");
+  step("", {"\nwent on\n", "Strike any key to continue ...."});
+  step("x", {kMainMenu});
 }
 
 }  // namespace

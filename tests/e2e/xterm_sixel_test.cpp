@@ -25,6 +25,9 @@ namespace {
 
 const std::string kPlot = "GS<Enter><Enter><Enter><Enter><Enter><Enter>E";
 constexpr uint32_t kBlue = 0x0000AA;
+// xterm names itself "xterm", whose terminfo has 8 colours: the cells around the
+// picture take the graph's blue as the terminal shows its colour 4 (blue2).
+constexpr uint32_t kTerminalBlue = 0x0000EE;
 
 bool have(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -123,12 +126,13 @@ class XtermSixel : public testing::Test {
     return true;
   }
   bool take() { return read_xwd(x("xwd -root -silent"), &shot_); }
-  // The box of the screenshot's pixels near `colour`.
+  // The box of the screenshot's pixels near `colour` (the blue of the graph's
+  // background: in the picture or in the terminal's cells).
   bool box_of(uint32_t colour, int* x0, int* y0, int* x1, int* y1) {
     *x0 = shot_.width, *y0 = shot_.height, *x1 = -1, *y1 = -1;
     for (int y = 0; y < shot_.height; ++y)
       for (int xx = 0; xx < shot_.width; ++xx)
-        if (near(shot_.at(xx, y), colour, 24))
+        if (near(shot_.at(xx, y), colour, 24) || (colour == kBlue && near(shot_.at(xx, y), kTerminalBlue, 24)))
           *x0 = std::min(*x0, xx), *y0 = std::min(*y0, y), *x1 = std::max(*x1, xx), *y1 = std::max(*y1, y);
     return *x1 > *x0 && *y1 > *y0;
   }

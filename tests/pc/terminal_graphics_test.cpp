@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -133,6 +134,7 @@ int dots_of_symbol(SymbolSet set, char32_t ch) {
       if (ch == U'\u2584') return 2;
       if (ch == U'\u2588') return 3;
       return -1;
+    case SymbolSet::kAscii: return -1;  // several patterns share a character: see below
   }
   return -1;
 }
@@ -328,7 +330,8 @@ TEST(TerminalGraphics, EveryPatternOfDotsHasItsSymbol) {
   magenta_background[2] = 0x15153F;
   const uint32_t* palettes[] = {kPalette, magenta_background};
   for (const uint32_t* palette : palettes) {
-    for (SymbolSet set : {SymbolSet::kBraille, SymbolSet::kSextants, SymbolSet::kQuadrants, SymbolSet::kHalfBlocks}) {
+    for (SymbolSet set : {SymbolSet::kBraille, SymbolSet::kSextants, SymbolSet::kQuadrants, SymbolSet::kHalfBlocks,
+                          SymbolSet::kAscii}) {
       s.palette = palette;
       int across = 0, down = 0;
       pc::terminal::dots_of(set, &across, &down);
@@ -346,8 +349,18 @@ TEST(TerminalGraphics, EveryPatternOfDotsHasItsSymbol) {
         raster.render_row(s, layout, r, row.data());
         for (int c = 0; c < kCells && r * kCells + c < patterns; ++c) {
           const int n = r * kCells + c;
-          EXPECT_EQ(dots_of_symbol(set, row[size_t(c)].ch), n)
-              << "set " << int(set) << ", pattern " << n << ": U+" << std::hex << uint32_t(row[size_t(c)].ch);
+          const char32_t ch = row[size_t(c)].ch;
+          if (set == SymbolSet::kAscii) {
+            // Lines as lines: a pair across is - or _, a pair down |, a diagonal / or \.
+            static const std::map<int, char32_t> kLines = {{3, U'-'}, {12, U'_'}, {5, U'|'}, {10, U'|'}, {6, U'/'}, {9, U'\\'}};
+            EXPECT_TRUE(ch > 0x20 && ch < 0x7F ? n != 0 : ch == U' ' && n == 0) << "pattern " << n;
+            if (kLines.count(n)) {
+              EXPECT_EQ(ch, kLines.at(n)) << "pattern " << n;
+            }
+          } else {
+            EXPECT_EQ(dots_of_symbol(set, ch), n) << "set " << int(set) << ", pattern " << n << ": U+" << std::hex
+                                                  << uint32_t(ch);
+          }
           if (n) {
             EXPECT_EQ(row[size_t(c)].foreground, pc::terminal::rgb_of_palette_entry(palette[2]))
                 << "set " << int(set) << ", pattern " << n;
@@ -378,6 +391,51 @@ TEST(TerminalGraphics, ColoursFollowTheTerminalsDepth) {
     EXPECT_EQ(title.fg, want_fg);
     EXPECT_EQ(title.bg, want_bg);
     EXPECT_NE(want_fg, want_bg);
+  }
+  // Eight colours: the bright ones as bold, never a bright colour's number.
+  {
+    GraphicsChoice choice;
+    choice.depth = pc::terminal::ColourDepth::k8;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    TerminalScreen terminal(80, 25);
+    const std::string bytes = render(presenter, s, 80, 25, &terminal);
+    const TerminalCell& title = terminal.cell(0, 0);
+    EXPECT_EQ(title.fg_kind, 0);
+    EXPECT_EQ(title.fg, 3u);  // light yellow: yellow, bold
+    EXPECT_TRUE(title.bold);
+    EXPECT_EQ(title.bg, 4u);
+    for (size_t at = bytes.find("\x1B["); at != std::string::npos; at = bytes.find("\x1B[", at + 2)) {
+      const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+      if (end == std::string::npos || bytes[end] != 'm') continue;
+      std::istringstream numbers(bytes.substr(at + 2, end - at - 2));
+      for (std::string n; std::getline(numbers, n, ';');)
+        EXPECT_TRUE(n.empty() || std::stoi(n) < 38 || (std::stoi(n) >= 40 && std::stoi(n) <= 47))
+            << "SGR " << bytes.substr(at + 2, end - at - 2);
+    }
+  }
+  // No colours: not one colour sequence; the symbols and texts in the
+  // terminal's own colours, and the cursor's cell alone in reverse video.
+  {
+    pc::g_set_marker(300, 100);
+    pc::Screen marked = screen_now();
+    GraphicsChoice choice;
+    choice.depth = pc::terminal::ColourDepth::kNone;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    TerminalScreen terminal(80, 25);
+    render(presenter, marked, 80, 25, &terminal);
+    int marked_row = 0, marked_column = 0;
+    presenter.layout().cell_of_pixel(300, 100, &marked_row, &marked_column);
+    int symbols = 0;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) {
+        const TerminalCell& cell = terminal.cell(r, c);
+        ASSERT_EQ(cell.fg_kind, -1) << r << "," << c;
+        ASSERT_EQ(cell.bg_kind, -1) << r << "," << c;
+        EXPECT_EQ(cell.reverse, r == marked_row && c == marked_column) << r << "," << c;
+        symbols += cell.ch >= 0x2800 && cell.ch <= 0x28FF;
+      }
+    EXPECT_GT(symbols, 300);
+    EXPECT_EQ(terminal.text(0), "ZQ Y_scale : R Dual sinus");
   }
   // The colour set in 16 colours: dark blue 4, light yellow 11, light green 10, light red 9 (ANSI order).
   EXPECT_EQ(pc::terminal::ansi16_of(rgb(0)), 4);
@@ -473,21 +531,34 @@ TEST(TerminalGraphics, ChoiceOfImagesSymbolsAndColours) {
   console.curses_colours = 8;
   TerminalTraits ascii = plain;
   ascii.utf8 = false;
+  TerminalTraits sixteen = plain;  // xterm-16color
+  sixteen.curses_colours = 16;
+  TerminalTraits vt220 = plain;
+  vt220.curses_colours = 0;
+  TerminalTraits no_color = kitty;  // NO_COLOR in a terminal with every colour
+  no_color.no_colour = true;
+  // The colours are the terminal's own in every mode: a terminal with images
+  // that says 8 colours gets 8 (its images have their own colours).
   const Case cases[] = {
       {nullptr, plain, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::k256}},
       {nullptr, plain, true, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
       {nullptr, kitty, true, {GraphicsKind::kKitty, SymbolSet::kBraille, ColourDepth::kDirect}},
-      {nullptr, console, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k16}},
-      {nullptr, console, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k16}},
+      {nullptr, console, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k8}},
+      {nullptr, console, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k8}},
+      {nullptr, sixteen, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::k16}},
+      {nullptr, vt220, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::kNone}},
+      {nullptr, no_color, false, {GraphicsKind::kKitty, SymbolSet::kBraille, ColourDepth::kNone}},
+      {"symbols", no_color, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::kNone}},
       {"halfblocks", plain, true, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k256}},
       {"sextants", plain, false, {GraphicsKind::kSymbols, SymbolSet::kSextants, ColourDepth::k256}},
       {"symbols", kitty, false, {GraphicsKind::kSymbols, SymbolSet::kBraille, ColourDepth::kDirect}},
       {"sixel", plain, false, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
-      {"iterm", plain, false, {GraphicsKind::kIterm, SymbolSet::kBraille, ColourDepth::kDirect}},
-      {"kitty", console, false, {GraphicsKind::kKitty, SymbolSet::kHalfBlocks, ColourDepth::kDirect}},
-      {"sixel", console, false, {GraphicsKind::kSixel, SymbolSet::kHalfBlocks, ColourDepth::k256}},
+      {"iterm", plain, false, {GraphicsKind::kIterm, SymbolSet::kBraille, ColourDepth::k256}},
+      {"kitty", console, false, {GraphicsKind::kKitty, SymbolSet::kHalfBlocks, ColourDepth::k8}},
+      {"sixel", console, false, {GraphicsKind::kSixel, SymbolSet::kHalfBlocks, ColourDepth::k8}},
       {"nonsense", plain, true, {GraphicsKind::kSixel, SymbolSet::kBraille, ColourDepth::k256}},
-      {"braille", ascii, false, {GraphicsKind::kSymbols, SymbolSet::kHalfBlocks, ColourDepth::k256}},
+      {"braille", ascii, false, {GraphicsKind::kSymbols, SymbolSet::kAscii, ColourDepth::k256}},
+      {nullptr, ascii, false, {GraphicsKind::kSymbols, SymbolSet::kAscii, ColourDepth::k256}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(pc::terminal::choose_graphics(c.forced, c.traits, c.da1_sixel), c.expected)
@@ -523,7 +594,10 @@ TEST(TerminalGraphics, ImagesCarryTheRastersPixelsAndTheTextsStayCells) {
     int lines;          // the terminal's lines: a sixel keeps off the last one
     int image_rows;
   };
-  const Case cases[] = {{GraphicsKind::kSixel, 30, 29}, {GraphicsKind::kSixel, 32, 30}, {GraphicsKind::kKitty, 30, 30}};
+  const Case cases[] = {{GraphicsKind::kSixel, 30, 29},
+                        {GraphicsKind::kSixel, 32, 30},
+                        {GraphicsKind::kKitty, 30, 30},
+                        {GraphicsKind::kIterm, 30, 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " on " << c.lines << " lines");
     pc::Screen s = draw_graph(18, 30);
@@ -540,8 +614,13 @@ TEST(TerminalGraphics, ImagesCarryTheRastersPixelsAndTheTextsStayCells) {
       ASSERT_EQ(image.width, 640);
       ASSERT_EQ(image.height % 16, 0);
       EXPECT_EQ(image.kitty, c.kind == GraphicsKind::kKitty);
+      EXPECT_EQ(image.iterm, c.kind == GraphicsKind::kIterm);
       if (image.kitty) {
         EXPECT_NE(image.control.find("z=-1"), std::string::npos) << image.control;
+        EXPECT_NE(image.control.find("o=z"), std::string::npos) << image.control;  // compressed
+      }
+      if (image.iterm) {  // stretched over its cells: the whole width, one row
+        EXPECT_NE(image.control.find("width=80;height=1;"), std::string::npos) << image.control;
       }
       for (int r = 0; r < image.height / 16; ++r) rows_with_image.push_back(image.row + r);
       for (int y = 0; y < image.height; ++y)
@@ -568,6 +647,51 @@ TEST(TerminalGraphics, ImagesCarryTheRastersPixelsAndTheTextsStayCells) {
     ASSERT_EQ(terminal.images().size(), before + 1);
     const TerminalImage& band = terminal.images().back();
     EXPECT_TRUE(band.row <= 5 && band.row + band.height / 16 > 5) << band.row;
+  }
+}
+
+// A whole graph at 80 x 25 in each kind of image stays within 64 KB, and
+// drawn again with nothing changed it costs nothing.
+TEST(TerminalGraphics, AWholeGraphAsImagesStaysWithin64KB) {
+  for (GraphicsKind kind : {GraphicsKind::kSixel, GraphicsKind::kKitty, GraphicsKind::kIterm}) {
+    SCOPED_TRACE(pc::terminal::name_of(kind));
+    const pc::Screen s = draw_graph(16, 25);
+    GraphicsChoice choice;
+    choice.kind = kind;
+    choice.depth = pc::terminal::ColourDepth::k256;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    presenter.set_cell_pixels(8, 14);
+    TerminalScreen terminal(80, 26);
+    const std::string bytes = render(presenter, s, 80, 26, &terminal);
+    int image_rows = 0;  // the cell rows the images cover
+    for (const TerminalImage& image : terminal.images()) image_rows += image.height / 14;
+    EXPECT_GE(image_rows, 25);
+    EXPECT_LE(bytes.size(), 64u * 1024u);
+    EXPECT_EQ(render(presenter, s, 80, 26, &terminal), "");
+  }
+}
+
+// Told to show no colours, a terminal with images gets them in two: lit pixels
+// white, the rest black.
+TEST(TerminalGraphics, ImagesWithoutColoursAreBlackAndWhite) {
+  for (GraphicsKind kind : {GraphicsKind::kSixel, GraphicsKind::kKitty, GraphicsKind::kIterm}) {
+    SCOPED_TRACE(pc::terminal::name_of(kind));
+    const pc::Screen s = draw_graph(16, 25);
+    GraphicsChoice choice;
+    choice.kind = kind;
+    choice.depth = pc::terminal::ColourDepth::kNone;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    presenter.set_cell_pixels(8, 14);
+    TerminalScreen terminal(80, 26);
+    render(presenter, s, 80, 26, &terminal);
+    ASSERT_FALSE(terminal.images().empty());
+    long white = 0;
+    for (const TerminalImage& image : terminal.images())
+      for (uint32_t pixel : image.pixels) {
+        ASSERT_TRUE(pixel == 0x000000u || pixel == 0xFFFFFFu) << std::hex << pixel;
+        white += pixel == 0xFFFFFFu;
+      }
+    EXPECT_GT(white, 1000);
   }
 }
 

@@ -210,6 +210,8 @@ TEST_F(TerminalInTmux, DeliversEveryKeyAsItsPcCode) {
       {"-l 'é'", 0x82},    {"-l 'Σ'", 0xE4},    {"-l '°'", 0xF8},
   };
   keys.insert(keys.end(), std::begin(named), std::end(named));
+  // Ctrl-Z too: the probe runs without a shell's job control, where nobody
+  // could continue it after a stop.
   for (char letter = 'a'; letter <= 'z'; ++letter)
     keys.push_back({std::string("C-") + letter, uint16_t(letter - 'a' + 1)});
 

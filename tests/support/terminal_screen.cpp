@@ -1,11 +1,15 @@
 // The test terminal's reading of bytes. Sixels: "#n;2;r;g;b" defines colour n in
 // percent, "#n" selects it, '?'..'~' are six pixels down, "!k" repeats, '$'
 // returns to the left and '-' goes six pixels down. kitty: "ESC _ G keys;base64
-// ESC \", chunks joined while m=1, f=32 as RGBA and f=24 as RGB. Operating
-// system commands (iTerm2 images) are read past, not shown.
+// ESC \", chunks joined while m=1, f=32 as RGBA and f=24 as RGB, o=z inflated by
+// zlib. iTerm2: "ESC ] 1337 ; File=args:base64 BEL", a PNG read by libpng.
 #include "support/terminal_screen.h"
 
+#include <png.h>
+#include <zlib.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -73,7 +77,11 @@ void TerminalScreen::sgr(const std::string& parameters) {
   const std::vector<int> p = numbers(parameters);
   for (size_t k = 0; k < p.size(); ++k) {
     const int v = p[k];
-    if (v == 0) pen_.fg_kind = pen_.bg_kind = -1;
+    if (v == 0) pen_.fg_kind = pen_.bg_kind = -1, pen_.bold = pen_.reverse = false;
+    else if (v == 1) pen_.bold = true;
+    else if (v == 22) pen_.bold = false;
+    else if (v == 7) pen_.reverse = true;
+    else if (v == 27) pen_.reverse = false;
     else if (v >= 30 && v <= 37) pen_.fg_kind = 0, pen_.fg = uint32_t(v - 30);
     else if (v >= 90 && v <= 97) pen_.fg_kind = 0, pen_.fg = uint32_t(v - 90 + 8);
     else if (v >= 40 && v <= 47) pen_.bg_kind = 0, pen_.bg = uint32_t(v - 40);
@@ -176,6 +184,7 @@ bool TerminalScreen::kitty(const std::string& body) {
   }
   if (kitty_control_.empty()) kitty_control_ = control;
   kitty_data_ += base64_decode(data);  // each chunk is encoded on its own
+  kitty_encoded_ += body.size() + 4;
   if (keys["m"] == "1") return true;
   std::map<std::string, std::string> first;
   std::istringstream fin(kitty_control_);
@@ -190,11 +199,21 @@ bool TerminalScreen::kitty(const std::string& body) {
   image.column = column_;
   image.width = std::atoi(first["s"].c_str());
   image.height = std::atoi(first["v"].c_str());
+  image.encoded_bytes = kitty_encoded_;
   const int format = std::atoi(first["f"].c_str());
-  const std::string raw = kitty_data_;
+  std::string raw = kitty_data_;
   kitty_data_.clear();
   kitty_control_.clear();
+  kitty_encoded_ = 0;
   const size_t step = format == 24 ? 3 : 4;
+  if (first["o"] == "z") {
+    std::string inflated(size_t(std::max(0, image.width)) * size_t(std::max(0, image.height)) * step, '\0');
+    uLongf size = uLongf(inflated.size());
+    if (uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                   uLong(raw.size())) != Z_OK || size != inflated.size())
+      return false;
+    raw.swap(inflated);
+  }
   if (image.width <= 0 || image.height <= 0 || raw.size() < size_t(image.width) * size_t(image.height) * step)
     return false;
   image.pixels.resize(size_t(image.width) * size_t(image.height));
@@ -202,6 +221,34 @@ bool TerminalScreen::kitty(const std::string& body) {
     const auto* p = reinterpret_cast<const uint8_t*>(raw.data() + i * step);
     image.pixels[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
   }
+  images_.push_back(std::move(image));
+  return true;
+}
+
+bool TerminalScreen::iterm(const std::string& body) {
+  const size_t colon = body.find(':');
+  if (body.rfind("1337;File=", 0) != 0 || colon == std::string::npos) return false;
+  TerminalImage image;
+  image.iterm = true;
+  image.row = row_;
+  image.column = column_;
+  image.control = body.substr(10, colon - 10);
+  image.encoded_bytes = body.size() + 3;
+  const std::string png = base64_decode(body.substr(colon + 1));
+  png_image decoded;
+  std::memset(&decoded, 0, sizeof decoded);
+  decoded.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&decoded, png.data(), png.size())) return false;
+  decoded.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(decoded));
+  const bool ok = png_image_finish_read(&decoded, nullptr, rgb.data(), 0, nullptr) != 0;
+  image.width = int(decoded.width);
+  image.height = int(decoded.height);
+  png_image_free(&decoded);
+  if (!ok) return false;
+  image.pixels.resize(size_t(image.width) * size_t(image.height));
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
   images_.push_back(std::move(image));
   return true;
 }
@@ -238,11 +285,13 @@ bool TerminalScreen::feed(const std::string& bytes) {
         if (kind == 'P') ok = sixel(body) && ok;
         else if (!body.empty() && body[0] == 'G') ok = kitty(body) && ok;
         i = end + 2;
-      } else if (kind == ']') {
-        // An operating system command (an iTerm2 image among them) is skipped, to BEL or ST.
-        const size_t end = bytes.find_first_of("\a\x1B", i + 2);
+      } else if (kind == ']') {  // an operating-system command, to BEL or ST
+        const size_t bel = bytes.find('\a', i + 2), st = bytes.find("\x1B\\", i + 2);
+        const size_t end = std::min(bel, st);
         if (end == std::string::npos) return false;
-        i = end + (bytes[end] == '\a' ? 1 : 2);
+        const std::string body = bytes.substr(i + 2, end - i - 2);
+        if (body.rfind("1337;", 0) == 0) ok = iterm(body) && ok;
+        i = end + (end == bel ? 1 : 2);
       } else {
         i += 2;
       }

@@ -1,6 +1,7 @@
 // A small terminal for tests: it reads what a terminal backend writes (cursor
-// moves, cursor save and restore, SGR colours in 16, 256 and direct colour, UTF-8
-// characters, sixel images and kitty images) into a grid of cells and a pixel
+// moves, cursor save and restore, SGR colours in 16, 256 and direct colour, bold
+// and reverse video, UTF-8 characters, sixel images, kitty images (raw or
+// zlib-compressed) and iTerm2 images (PNG)) into a grid of cells and a pixel
 // plane, so that tests can compare what a terminal would show with the raster.
 #pragma once
 
@@ -14,6 +15,7 @@ struct TerminalCell {
   // indices with kind 1, ANSI 0..15 with kind 0; -1 when never set.
   int fg_kind = -1, bg_kind = -1;
   uint32_t fg = 0, bg = 0;
+  bool bold = false, reverse = false;
 };
 
 struct TerminalImage {
@@ -21,7 +23,9 @@ struct TerminalImage {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // 0xRRGGBB; 0xFF000000 where a sixel left a pixel unset
   bool kitty = false;
-  std::string control;      // kitty: the control keys of the first chunk
+  bool iterm = false;
+  std::string control;      // kitty: the control keys of the first chunk; iTerm2: its arguments
+  size_t encoded_bytes = 0;  // the bytes of the sequence(s) that carried it
 };
 
 class TerminalScreen {
@@ -45,6 +49,7 @@ class TerminalScreen {
   void sgr(const std::string& parameters);
   bool sixel(const std::string& body);
   bool kitty(const std::string& body);
+  bool iterm(const std::string& body);
 
   int columns_, rows_;
   std::vector<TerminalCell> cells_;
@@ -54,5 +59,6 @@ class TerminalScreen {
   TerminalCell saved_pen_;
   std::string kitty_data_;
   std::string kitty_control_;
+  size_t kitty_encoded_ = 0;
   int kitty_deletions_ = 0;
 };

@@ -110,6 +110,8 @@ void TmuxPane::resize(int columns, int rows) {
   tmux("resize-window -t pane -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+std::string TmuxPane::output() { return read_file(output_); }
+
 // A BEL also ends an operating-system command (ESC ] ... BEL); that one is no bell.
 int TmuxPane::bells() {
   const std::string bytes = read_file(output_);

@@ -57,6 +57,8 @@ class TmuxPane {
 
   // Bell characters the pane's program has written since start.
   int bells();
+  // Every byte the pane's programs have written since start.
+  std::string output();
 
  private:
   std::string directory_, socket_, config_, output_;

@@ -63,6 +63,8 @@ void CellWriter::colour(bool foreground, uint32_t rgb) {
       std::snprintf(text, sizeof text, "\x1B[%dm", (foreground ? 30 : 40) + (n & 7) + (n >= 8 ? 60 : 0));
       break;
     }
+    case ColourDepth::k8:  // written by colours_of_eight
+    case ColourDepth::kNone: return;
   }
   *out_ += text;
 }
@@ -73,9 +75,19 @@ void CellWriter::put(int row, int column, const SymbolCell& cell) {
     std::snprintf(move, sizeof move, "\x1B[%d;%dH", row + 1, column + 1);
     *out_ += move;
   }
-  colour(true, cell.foreground);
-  colour(false, cell.background);
   char32_t ch = cell.ch;
+  if (depth_ == ColourDepth::kNone) {
+    // No colours: lit symbols and texts in the terminal's own, the marked cell
+    // in reverse video; a text in the background's colour shows nothing.
+    if (cell.marked != reverse_) *out_ += cell.marked ? "\x1B[7m" : "\x1B[0m";
+    reverse_ = cell.marked;
+    if (!cell.marked && cell.foreground == cell.background) ch = U' ';
+  } else if (depth_ == ColourDepth::k8) {
+    colours_of_eight(cell.foreground, cell.background);
+  } else {
+    colour(true, cell.foreground);
+    colour(false, cell.background);
+  }
   if (!utf8_ && ch >= 0x80) ch = U'#';
   char bytes[4];
   out_->append(bytes, size_t(utf8_encode(ch, bytes)));
@@ -83,14 +95,29 @@ void CellWriter::put(int row, int column, const SymbolCell& cell) {
   column_ = column + 1;
 }
 
+// Eight colours know no bright ones: a bright foreground is bold, a bright
+// background its dark colour. Bold is only ever ended by a reset, so every
+// change sets both colours again.
+void CellWriter::colours_of_eight(uint32_t foreground, uint32_t background) {
+  if (foreground == fg_ && background == bg_) return;
+  fg_ = foreground;
+  bg_ = background;
+  const int f = ansi16_of(foreground), b = ansi16_of(background);
+  char text[32];
+  std::snprintf(text, sizeof text, "\x1B[0;%s3%d;4%dm", f >= 8 ? "1;" : "", f & 7, b & 7);
+  *out_ += text;
+}
+
 void CellWriter::finish() {
-  if (fg_ != 0xFFFFFFFFu || bg_ != 0xFFFFFFFFu) *out_ += "\x1B[0m";
+  if (fg_ != 0xFFFFFFFFu || bg_ != 0xFFFFFFFFu || reverse_) *out_ += "\x1B[0m";
   fg_ = bg_ = 0xFFFFFFFFu;
+  reverse_ = false;
 }
 
 GraphPresenter::GraphPresenter(const GraphicsChoice& choice, const wchar_t* glyphs, bool utf8)
     : choice_(choice), glyphs_(glyphs), utf8_(utf8), symbols_(choice.symbols) {
-  if (choice_.kind != GraphicsKind::kSymbols) images_ = std::make_unique<ImageRaster>(choice_.kind);
+  if (choice_.kind != GraphicsKind::kSymbols)
+    images_ = std::make_unique<ImageRaster>(choice_.kind, choice_.depth == ColourDepth::kNone);
 }
 
 GraphPresenter::~GraphPresenter() = default;
@@ -152,6 +179,7 @@ void GraphPresenter::compose(const Screen& screen) {
     SymbolCell& marked = frame_[index_of(l.top + row, l.left + column)];
     marked.foreground = rgb_of(screen, 0);
     marked.background = rgb_of(screen, 1);
+    marked.marked = true;
   }
 }
 

@@ -71,7 +71,8 @@ class GraphPresenter {
 };
 
 // Writes cells as escape sequences: cursor moves only where a cell does not
-// follow the last, colours only when they change, in the depth given.
+// follow the last, colours only when they change, in the depth given (none at
+// all for a terminal without colours, where the marked cell is reverse video).
 class CellWriter {
  public:
   CellWriter(std::string* out, ColourDepth depth, bool utf8) : out_(out), depth_(depth), utf8_(utf8) {}
@@ -81,11 +82,13 @@ class CellWriter {
 
  private:
   void colour(bool foreground, uint32_t rgb);
+  void colours_of_eight(uint32_t foreground, uint32_t background);
   std::string* out_;
   ColourDepth depth_;
   bool utf8_;
   int row_ = -1, column_ = -1;
   uint32_t fg_ = 0xFFFFFFFFu, bg_ = 0xFFFFFFFFu;
+  bool reverse_ = false;
 };
 
 // The colour numbers a depth turns 0xRRGGBB into: the xterm 256-colour index, or

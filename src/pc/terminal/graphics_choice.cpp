@@ -1,7 +1,8 @@
 // The choice of graphics for a terminal. Images come first (kitty, then iTerm2,
 // then sixels), then the finest symbols the terminal's font is known to have:
 // braille everywhere but the Linux console, whose font has half blocks only;
-// a terminal without UTF-8 gets half blocks drawn as '#'.
+// a terminal without UTF-8 gets ASCII symbols. The colours follow what the
+// terminal says of itself (COLORTERM, terminfo), not what its name suggests.
 #include "pc/terminal/graphics_choice.h"
 
 #include <chafa.h>
@@ -13,7 +14,7 @@ extern char** environ;
 
 namespace pc::terminal {
 
-TerminalTraits detect_terminal_traits(bool utf8, int curses_colours) {
+TerminalTraits detect_terminal_traits(bool utf8, int curses_colours, bool terminfo_direct) {
   TerminalTraits t;
   t.utf8 = utf8;
   t.curses_colours = curses_colours;
@@ -23,12 +24,15 @@ TerminalTraits detect_terminal_traits(bool utf8, int curses_colours) {
     t.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
     t.iterm = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
     t.sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
-    t.direct_colour = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
     chafa_term_info_unref(info);
   }
+  // chafa's database gives every xterm-256color direct colour, which GNU screen
+  // and many terminals behind ssh do not have: only the terminal's word counts.
   const char* colorterm = std::getenv("COLORTERM");
-  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
-    t.direct_colour = true;
+  t.direct_colour = terminfo_direct || (colorterm && (std::strcmp(colorterm, "truecolor") == 0 ||
+                                                      std::strcmp(colorterm, "24bit") == 0));
+  const char* no_color = std::getenv("NO_COLOR");
+  t.no_colour = no_color && *no_color;
   const char* term = std::getenv("TERM");
   t.linux_console = term && std::strcmp(term, "linux") == 0;
   return t;
@@ -73,22 +77,17 @@ const char* name_of(GraphicsKind kind) {
   return "symbols";
 }
 
-// A terminal that shows images has 256 colours at least, whatever its terminfo
-// says (xterm's "xterm" names 8): the texts over the image are then in the
-// image's colours (sixels come in the same 240 fixed colours); kitty and iTerm2
-// have direct colour.
-static GraphicsChoice with_image_colours(GraphicsChoice c) {
-  if (c.kind == GraphicsKind::kKitty || c.kind == GraphicsKind::kIterm) c.depth = ColourDepth::kDirect;
-  else if (c.kind == GraphicsKind::kSixel) c.depth = ColourDepth::k256;
-  return c;
+ColourDepth colour_depth_of(const TerminalTraits& traits) {
+  if (traits.no_colour || traits.curses_colours < 8) return ColourDepth::kNone;
+  if (traits.direct_colour) return ColourDepth::kDirect;
+  if (traits.curses_colours >= 256) return ColourDepth::k256;
+  return traits.curses_colours >= 16 ? ColourDepth::k16 : ColourDepth::k8;
 }
 
 GraphicsChoice choose_graphics(const char* forced, const TerminalTraits& traits, bool sixel_reported) {
   GraphicsChoice c;
-  c.depth = traits.direct_colour ? ColourDepth::kDirect
-            : traits.curses_colours >= 256 ? ColourDepth::k256
-                                           : ColourDepth::k16;
-  c.symbols = traits.linux_console || !traits.utf8 ? SymbolSet::kHalfBlocks : SymbolSet::kBraille;
+  c.depth = colour_depth_of(traits);
+  c.symbols = !traits.utf8 ? SymbolSet::kAscii : traits.linux_console ? SymbolSet::kHalfBlocks : SymbolSet::kBraille;
   struct Forced {
     const char* name;
     GraphicsKind kind;
@@ -103,19 +102,20 @@ GraphicsChoice choose_graphics(const char* forced, const TerminalTraits& traits,
       {"sextants", GraphicsKind::kSymbols, SymbolSet::kSextants},
       {"quadrants", GraphicsKind::kSymbols, SymbolSet::kQuadrants},
       {"halfblocks", GraphicsKind::kSymbols, SymbolSet::kHalfBlocks},
+      {"ascii", GraphicsKind::kSymbols, SymbolSet::kAscii},
   };
   if (forced) {
     for (const Forced& f : kForced) {
       if (std::strcmp(forced, f.name) != 0) continue;
       c.kind = f.kind;
-      if (f.kind == GraphicsKind::kSymbols) c.symbols = traits.utf8 ? f.symbols : SymbolSet::kHalfBlocks;
-      return with_image_colours(c);
+      if (f.kind == GraphicsKind::kSymbols) c.symbols = traits.utf8 ? f.symbols : SymbolSet::kAscii;
+      return c;
     }
   }
   if (traits.kitty) c.kind = GraphicsKind::kKitty;
   else if (traits.iterm) c.kind = GraphicsKind::kIterm;
   else if (traits.sixel || (sixel_reported && !traits.linux_console)) c.kind = GraphicsKind::kSixel;
-  return with_image_colours(c);
+  return c;
 }
 
 }  // namespace pc::terminal

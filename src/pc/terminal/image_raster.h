@@ -1,5 +1,5 @@
-// The raster of a graphics screen as terminal images (sixel, kitty, iTerm2),
-// encoded by libchafa. The layout's area is cut into bands of whole cell rows;
+// The raster of a graphics screen as terminal images (sixels by libchafa,
+// kitty images compressed by zlib, iTerm2 images as PNG). The layout's area is cut into bands of whole cell rows;
 // a band is sent again only when its pixels or the palette changed. Pixels are
 // scaled to the terminal's cell size: nearest pixel when enlarging, and when
 // shrinking the most frequent lit colour of each box, so thin lines stay.
@@ -17,7 +17,8 @@ namespace pc::terminal {
 
 class ImageRaster {
  public:
-  explicit ImageRaster(GraphicsKind kind);
+  // `two_colours`: lit pixels white on black, for a terminal told to show no colours.
+  explicit ImageRaster(GraphicsKind kind, bool two_colours = false);
   ~ImageRaster();
   ImageRaster(const ImageRaster&) = delete;
   ImageRaster& operator=(const ImageRaster&) = delete;
@@ -39,6 +40,7 @@ class ImageRaster {
 
  private:
   GraphicsKind kind_;
+  bool two_colours_;
   int cell_width_ = 0, cell_height_ = 0;
   std::vector<uint64_t> band_hash_;  // per band: a hash of its pixels and palette
   std::vector<bool> dirty_;

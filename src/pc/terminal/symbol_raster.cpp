@@ -1,12 +1,9 @@
-// Symbol cells by libchafa. The dots of one terminal row are drawn as an image
-// of 8 x 8 pixels per cell, each dot a block of the pixels its symbols cover
-// (braille 4 x 2, sextants 4 x 3/2/3, quadrants 4 x 4, half blocks 8 x 4), lit
-// dots white on black: chafa picks the symbol of that shape, and the cell takes
-// its lit dots' palette colour. (Given the colours themselves, chafa takes a lit
-// colour close to the background for background, a red line on magenta say.)
+// Symbol cells of the raster. A cell's dots (lit where a pixel under them is lit)
+// make a pattern, and every pattern has a symbol of its own in each set, so the
+// symbol is looked up in a table (braille, sextants, quadrants, half blocks, and
+// ASCII characters for a terminal without UTF-8); the cell takes its lit dots'
+// palette colour over the background's.
 #include "pc/terminal/symbol_raster.h"
-
-#include <chafa.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,35 +11,42 @@
 namespace pc::terminal {
 namespace {
 
-constexpr int kCellPixels = 8;  // chafa's own cell: 8 x 8 pixels
-
-// The pixel rows [start, end) of the 8 x 8 cell that dot row `j` covers.
-void dot_rows(SymbolSet set, int j, int* start, int* end) {
-  static constexpr int kSextantRows[4] = {0, 3, 5, 8};
-  if (set == SymbolSet::kSextants) {
-    *start = kSextantRows[j];
-    *end = kSextantRows[j + 1];
-    return;
-  }
-  int down = 0, across = 0;
-  dots_of(set, &across, &down);
-  *start = j * kCellPixels / down;
-  *end = (j + 1) * kCellPixels / down;
+// The symbol of a pattern of dots, bit j * across + i for dot (i, j).
+char32_t braille_of(unsigned dots) {
+  // Braille numbers its dots down the left column (1, 2, 3), the right (4, 5, 6), then 7 and 8 below.
+  static constexpr unsigned kBit[8] = {0x01, 0x08, 0x02, 0x10, 0x04, 0x20, 0x40, 0x80};
+  unsigned code = 0;
+  for (int d = 0; d < 8; ++d)
+    if (dots >> d & 1) code |= kBit[d];
+  return char32_t(0x2800 + code);
 }
 
-ChafaSymbolTags tags_of(SymbolSet set) {
+char32_t sextant_of(unsigned dots) {
+  // The block sextants leave out the patterns that older blocks already have.
+  if (dots == 0) return U' ';
+  if (dots == 0x15) return U'\u258C';
+  if (dots == 0x2A) return U'\u2590';
+  if (dots == 0x3F) return U'\u2588';
+  return char32_t(0x1FB00 + dots - 1 - (dots > 0x15 ? 1 : 0) - (dots > 0x2A ? 1 : 0));
+}
+
+constexpr char32_t kQuadrants[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                     U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                     U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+constexpr char32_t kHalfBlocks[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
+// Two dots across, two down, in ASCII: a dot alone as ` ' , . (where it sits),
+// pairs as lines, three as a crossing, four as a block.
+constexpr char kAscii[17] = " `'-,|/+.\\|+_++#";
+
+char32_t symbol_of(SymbolSet set, unsigned dots) {
   switch (set) {
-    case SymbolSet::kBraille: return ChafaSymbolTags(CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_SPACE);
-    case SymbolSet::kSextants:
-      return ChafaSymbolTags(CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
-                             CHAFA_SYMBOL_TAG_SPACE);
-    case SymbolSet::kQuadrants:
-      return ChafaSymbolTags(CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
-                             CHAFA_SYMBOL_TAG_SPACE);
-    case SymbolSet::kHalfBlocks:
-      return ChafaSymbolTags(CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE);
+    case SymbolSet::kBraille: return dots ? braille_of(dots) : U' ';
+    case SymbolSet::kSextants: return sextant_of(dots);
+    case SymbolSet::kQuadrants: return kQuadrants[dots & 15];
+    case SymbolSet::kHalfBlocks: return kHalfBlocks[dots & 3];
+    case SymbolSet::kAscii: return char32_t(kAscii[dots & 15]);
   }
-  return CHAFA_SYMBOL_TAG_SPACE;
+  return U' ';
 }
 
 // The most frequent lit (non-zero) palette index in a pixel rectangle, 0 when none.
@@ -69,6 +73,7 @@ void dots_of(SymbolSet set, int* across, int* down) {
     case SymbolSet::kSextants: *across = 2, *down = 3; return;
     case SymbolSet::kQuadrants: *across = 2, *down = 2; return;
     case SymbolSet::kHalfBlocks: *across = 1, *down = 2; return;
+    case SymbolSet::kAscii: *across = 2, *down = 2; return;
   }
 }
 
@@ -77,52 +82,7 @@ uint32_t rgb_of_palette_entry(uint32_t entry) {
   return c(0) << 16 | c(8) << 8 | c(16);
 }
 
-struct SymbolRaster::Chafa {
-  ChafaSymbolMap* map = nullptr;
-  ChafaCanvasConfig* config = nullptr;
-  ChafaCanvas* canvas = nullptr;
-  int columns = 0;
-  std::vector<uint32_t> image;  // RGBA bytes in memory order, one row of cells
-
-  ~Chafa() { drop(); if (map) chafa_symbol_map_unref(map); }
-  void drop() {
-    if (canvas) chafa_canvas_unref(canvas);
-    if (config) chafa_canvas_config_unref(config);
-    canvas = nullptr;
-    config = nullptr;
-  }
-  void ensure(SymbolSet set, int width) {
-    if (!map) {
-      map = chafa_symbol_map_new();
-      chafa_symbol_map_add_by_tags(map, tags_of(set));
-    }
-    if (canvas && columns == width) return;
-    drop();
-    columns = width;
-    config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, width, 1);
-    chafa_canvas_config_set_cell_geometry(config, kCellPixels, kCellPixels);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(config, map);
-    chafa_canvas_config_set_work_factor(config, 1.0f);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
-    // The symbol draws the lit dots in their colour over the background: a
-    // braille cell drawn the other way round would fill its cell with the line's
-    // colour.
-    chafa_canvas_config_set_fg_only_enabled(config, TRUE);
-    chafa_canvas_config_set_bg_color(config, 0x000000);  // the unlit dots' black
-    canvas = chafa_canvas_new(config);
-    image.assign(size_t(width) * kCellPixels * kCellPixels, 0);
-  }
-};
-
-SymbolRaster::SymbolRaster(SymbolSet set) : set_(set), chafa_(std::make_unique<Chafa>()) {
-  dots_of(set, &across_, &down_);
-  // A row of cells is little work: handing it to threads costs more than it saves.
-  chafa_set_n_threads(1);
-}
+SymbolRaster::SymbolRaster(SymbolSet set) : set_(set) { dots_of(set, &across_, &down_); }
 
 SymbolRaster::~SymbolRaster() = default;
 
@@ -183,45 +143,22 @@ void SymbolRaster::render_row(const Screen& s, const GraphLayout& layout, int ro
   uint32_t rgb[16];
   for (int i = 0; i < 16; ++i) rgb[i] = rgb_of_palette_entry(s.palette[i]);
   cells.assign(size_t(layout.columns), SymbolCell{U' ', rgb[1], rgb[0]});
-  if (std::any_of(dots.begin(), dots.end(), [](uint8_t d) { return d != 0; })) {
-    chafa_->ensure(set_, layout.columns);
-    const int width = layout.columns * across_;
-    const int image_width = layout.columns * kCellPixels;
-    for (int j = 0; j < down_; ++j) {
-      int py0, py1;
-      dot_rows(set_, j, &py0, &py1);
-      for (int x = 0; x < image_width; ++x) {
-        const int i = (x / kCellPixels) * across_ + (x % kCellPixels) * across_ / kCellPixels;
-        // RGBA bytes in memory order: white or black, opaque.
-        const uint32_t rgba = dots[size_t(j) * size_t(width) + size_t(i)] ? 0xFFFFFFFFu : 0xFF000000u;
-        for (int y = py0; y < py1; ++y) chafa_->image[size_t(y) * size_t(image_width) + size_t(x)] = rgba;
-      }
-    }
-    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                                 reinterpret_cast<const guint8*>(chafa_->image.data()), image_width,
-                                 kCellPixels, image_width * 4);
-    for (int c = 0; c < layout.columns; ++c) {
-      SymbolCell& cell = cells[size_t(c)];
-      cell.ch = chafa_canvas_get_char_at(chafa_->canvas, c, 0);
-      // The lit dots of a cell have one colour (see dots_of_row).
-      uint8_t lit = 0;
-      for (int j = 0; j < down_ && !lit; ++j)
-        for (int i = 0; i < across_ && !lit; ++i) lit = dots[size_t(j) * size_t(width) + size_t(c * across_ + i)];
-      cell.foreground = rgb[lit];
-      cell.background = rgb[0];
-      // A symbol with no dot, or dots in the background's colour, is a blank; a
-      // blank's foreground means nothing.
-      if (!lit || cell.ch == U'\u2800' || cell.foreground == cell.background) cell.ch = U' ';
-      if (cell.ch == U' ') cell.foreground = rgb[1];
-      // chafa's sextants lack U+1FB3B (every dot but the upper left) and give a
-      // full block for it, which would light the blank dot.
-      if (set_ == SymbolSet::kSextants && cell.ch == U'\u2588' && dots[size_t(c * across_)] == 0) {
-        bool rest_lit = dots[size_t(c * across_ + 1)] != 0;
-        for (int j = 1; j < down_; ++j)
-          for (int i = 0; i < across_; ++i) rest_lit = rest_lit && dots[size_t(j) * size_t(width) + size_t(c * across_ + i)] != 0;
-        if (rest_lit) cell.ch = U'\U0001FB3B';
-      }
-    }
+  const int width = layout.columns * across_;
+  for (int c = 0; c < layout.columns; ++c) {
+    unsigned pattern = 0;
+    uint8_t lit = 0;  // the lit dots of a cell have one colour (see dots_of_row)
+    for (int j = 0; j < down_; ++j)
+      for (int i = 0; i < across_; ++i)
+        if (const uint8_t d = dots[size_t(j) * size_t(width) + size_t(c * across_ + i)]) {
+          pattern |= 1u << (j * across_ + i);
+          lit = d;
+        }
+    SymbolCell& cell = cells[size_t(c)];
+    // Dots in the background's colour are no dots: the cell is a blank, whose
+    // foreground means nothing.
+    if (!pattern || rgb[lit] == rgb[0]) continue;
+    cell.ch = symbol_of(set_, pattern);
+    cell.foreground = rgb[lit];
   }
   last_dots_[size_t(row)] = std::move(dots);
   std::copy(cells.begin(), cells.end(), out);

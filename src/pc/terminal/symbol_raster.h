@@ -1,14 +1,13 @@
-// The raster of a graphics screen as symbol cells, through libchafa: each
-// terminal cell of the layout is split into dots (braille 2 x 4, sextants 2 x 3,
-// quadrants 2 x 2, half blocks 1 x 2); a dot is lit when any pixel under it is
+// The raster of a graphics screen as symbol cells: each terminal cell of the
+// layout is split into dots (braille 2 x 4, sextants 2 x 3, quadrants 2 x 2,
+// half blocks 1 x 2, ASCII characters 2 x 2); a dot is lit when any pixel under it is
 // lit (not palette entry 0) and takes the most frequent of their colours, so
 // that lines one pixel wide stay whole. A cell whose lit dots have more than one
-// colour shows them all in its most frequent lit colour. chafa then picks the
-// symbol of their shape, drawn in that colour over entry 0's; colours are 0xRRGGBB.
+// colour shows them all in its most frequent lit colour. The symbol of their
+// shape is drawn in that colour over entry 0's; colours are 0xRRGGBB.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "pc/backend.h"
@@ -16,12 +15,13 @@
 
 namespace pc::terminal {
 
-enum class SymbolSet { kBraille, kSextants, kQuadrants, kHalfBlocks };
+enum class SymbolSet { kBraille, kSextants, kQuadrants, kHalfBlocks, kAscii };
 
 struct SymbolCell {
   char32_t ch = U' ';
   uint32_t foreground = 0;
   uint32_t background = 0;
+  bool marked = false;  // the user's cursor: reverse video where there are no colours
   bool operator==(const SymbolCell&) const = default;
 };
 
@@ -42,7 +42,7 @@ class SymbolRaster {
 
   // Fills `out` (layout.columns cells) with terminal row `row` of the raster.
   // A row whose dots are the same as at the last call for that row and layout
-  // costs no work for chafa.
+  // is taken from the last call.
   void render_row(const Screen& screen, const GraphLayout& layout, int row, SymbolCell* out);
 
   // The palette indices of the dots of terminal row `row`, after the merging of
@@ -53,10 +53,8 @@ class SymbolRaster {
   void forget();
 
  private:
-  struct Chafa;
   SymbolSet set_;
   int across_, down_;
-  std::unique_ptr<Chafa> chafa_;
   // Per terminal row: the dots and the palette at the last rendering, and its cells.
   std::vector<std::vector<uint8_t>> last_dots_;
   std::vector<std::vector<SymbolCell>> last_cells_;

@@ -3,7 +3,9 @@
 // screens through the graph presenter; the hardware cursor; keys and mouse
 // reports through the key decoder; the tick clock, the bell; the terminal
 // given back at every exit; and a command's output kept on the terminal's own
-// screen until a key is typed. Rows and columns are 0-based, the page's
+// screen until a key is typed. It follows what the terminal says of itself:
+// the locale's character set, its colours (none under NO_COLOR), and Ctrl-Z
+// stops it as any terminal program. Rows and columns are 0-based, the page's
 // cell (r, c) at the terminal's line r, column c.
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -29,6 +31,7 @@
 #include "pc/codepage.h"
 #include "pc/screen_copy.h"
 #include "pc/terminal/cell_style.h"
+#include "pc/terminal/character_set.h"
 #include "pc/terminal/graph_presenter.h"
 #include "pc/terminal/graphics_choice.h"
 #include "pc/terminal/key_decoder.h"
@@ -136,36 +139,57 @@ std::string capability_text(const char* text) {
 
 std::string capability(const char* name) { return capability_text(tigetstr(name)); }
 
-// What to show for a character the terminal cannot draw.
-wchar_t ascii_look_alike(uint8_t c) {
-  if (c >= 0x20 && c < 0x7F) return wchar_t(c);
-  switch (c) {
-    case 0x00: case 0xFF: return L' ';
-    case 0xB3: case 0xBA: return L'|';
-    case 0xC4: case 0xCD: return L'-';
-    case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
-    case 0xFE: return L'#';
-    case 0x10: case 0x1A: return L'>';
-    case 0x11: case 0x1B: return L'<';
-    case 0x18: case 0x1E: return L'^';
-    case 0x19: case 0x1F: return L'v';
-    case 0x07: case 0xF9: case 0xFA: return L'.';
-    default: break;
-  }
-  if (c >= 0xB4 && c <= 0xDA) return L'+';  // corners and junctions of the frames
-  return L'?';
+// ---- The locale, the colours and the stop ------------------------------------
+
+// The locale's character set, as tmux takes it: UTF-8 only where the locale's
+// codeset is UTF-8, unless CORVANE_UTF8=1 says the terminal has it (a C locale
+// in a container): then a UTF-8 locale is taken for ncurses.
+bool choose_locale() {
+  if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C");
+  const char* forced = std::getenv("CORVANE_UTF8");
+  if (utf8_wanted(nl_langinfo(CODESET), nullptr)) return true;
+  if (!utf8_wanted(nullptr, forced)) return false;
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8") && !std::setlocale(LC_CTYPE, "en_US.UTF-8")) return false;
+  return utf8_wanted(nl_langinfo(CODESET), nullptr);
 }
 
-// ncurses needs the locale's character set; a bare "C" locale mostly means none
-// was configured rather than a terminal without UTF-8, so take C.UTF-8 then.
-bool choose_locale() {
-  const char* name = std::setlocale(LC_CTYPE, "");
-  if (!name) name = std::setlocale(LC_CTYPE, nullptr);
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
-  if (name && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0))
-    if (std::setlocale(LC_CTYPE, "C.UTF-8")) return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+// NO_COLOR (set and not empty): the terminal is used as one without colours.
+bool no_colour_asked() {
+  const char* value = std::getenv("NO_COLOR");
+  return value && *value;
+}
+
+// Whether the terminal's description says it has direct colour (RGB or Tc,
+// as a flag, a number or a string).
+bool terminfo_has_direct_colour() {
+  for (const char* name : {"RGB", "Tc"}) {
+    if (tigetflag(name) > 0 || tigetnum(name) > 0) return true;
+    const char* text = tigetstr(name);
+    if (text && text != reinterpret_cast<const char*>(-1)) return true;
+  }
   return false;
 }
+
+// The modes the workbench runs in: raw, but with the terminal's suspend
+// character (Ctrl-Z) sending the stop signal, as in every terminal program;
+// interrupt and quit stay keys. Without job control Ctrl-Z stays a key too:
+// in the group of its session's leader (started by tmux, ssh or sh -c rather
+// than by an interactive shell) no shell would ever continue the program.
+bool let_the_suspend_character_stop(int fd, const termios& shell_modes) {
+  if (shell_modes.c_cc[VSUSP] == _POSIX_VDISABLE) return false;
+  if (getpgrp() == getsid(0)) return false;
+  struct sigaction current;
+  if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return false;
+  termios modes;
+  if (tcgetattr(fd, &modes) != 0) return false;
+  modes.c_lflag |= ISIG;
+  modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VSUSP] = shell_modes.c_cc[VSUSP];
+  return tcsetattr(fd, TCSADRAIN, &modes) == 0;
+}
+
+// ------------------------------------------------------------------------------
 
 class TerminalBackend;
 TerminalBackend* active_backend = nullptr;  // the one whose terminal atexit gives back
@@ -195,16 +219,19 @@ class TerminalBackend final : public Backend {
       std::string reset = reset_sequence();
       update_terminal_restore(reset.data(), reset.size());
     }
+    if (running()) update_suspend();
   }
 
   void present(const Screen& screen) override {
     if (!screen.display_ready || !ensure_started()) return;
+    take_back_after_stop();
     remember(screen);
     if (!child_output_shown_) draw();  // a command's output stays until its key
   }
 
   bool poll_key(uint16_t* key) override {
     if (!ensure_started()) return false;
+    take_back_after_stop();
     for (;;) {
       KeyEvent event = decoder_->next();
       if (event.kind == KeyEvent::kNone) return false;
@@ -240,6 +267,7 @@ class TerminalBackend final : public Backend {
     int byte = source_.get(more_may_come ? 0 : kInputWaitMs);
     if (byte == kResized) on_resize();
     else if (byte != kNoInput) source_.unget(byte);
+    take_back_after_stop();
   }
 
   void discard_typeahead() override {
@@ -284,6 +312,8 @@ class TerminalBackend final : public Backend {
     if (!running()) return spawn_and_wait(path, argv, false);
     end_child_output();
     def_prog_mode();
+    terminal_with_child_ = true;  // a stop meanwhile leaves the terminal to the child
+    update_suspend();
     if (mouse_reporting_) write_raw(kMouseOff);
     if (cursor_visibility_ != 1) curs_set(1);
     send_capability("rmkx");
@@ -300,12 +330,14 @@ class TerminalBackend final : public Backend {
     }
     reset_prog_mode();  // the modes only: nothing is drawn
     send_capability("smkx");
+    terminal_with_child_ = false;
     if (keep_output && status >= 0) {
       child_output_shown_ = true;
       source_.read_directly(fileno(options_.in));
     } else {
       take_screen_back();
     }
+    update_suspend();
     errno = saved;
     return status;
   }
@@ -315,6 +347,7 @@ class TerminalBackend final : public Backend {
     child_output_shown_ = false;
     source_.read_directly(-1);
     take_screen_back();
+    update_suspend();
   }
 
   // Under a command's output the console's text goes on where the output ended.
@@ -328,8 +361,7 @@ class TerminalBackend final : public Backend {
       } else if (c == '\r' || c == '\b') {
         bytes += char(c);
       } else if (c != '\a') {  // the bell rings through the tone
-        char utf8[4];
-        bytes.append(utf8, utf8_encode(cp437_to_unicode(c), utf8));
+        append_character(c, &bytes);
       }
     }
     write_all(fileno(options_.out), bytes);
@@ -341,8 +373,7 @@ class TerminalBackend final : public Backend {
     size_t kept = 0;
     const Cell* row = screen.cells + screen.cursor_row * screen.columns;
     for (int c = 0; c < screen.columns; ++c) {
-      char bytes[4];
-      line.append(bytes, utf8_encode(cp437_to_unicode(row[c].ch), bytes));
+      append_character(row[c].ch, &line);
       if (row[c].ch != ' ' && row[c].ch != 0) kept = line.size();
     }
     line.resize(kept);
@@ -353,6 +384,16 @@ class TerminalBackend final : public Backend {
     if (own_screen_mid_line_) line.insert(0, "\r\n");
     std::fputs(line.c_str(), options_.out);
     std::fflush(options_.out);
+  }
+
+  // A code page 437 character as the terminal's character set writes it.
+  void append_character(uint8_t c, std::string* out) const {
+    if (!utf8_) {
+      *out += nearest_ascii(c);
+      return;
+    }
+    char utf8[4];
+    out->append(utf8, utf8_encode(cp437_to_unicode(c), utf8));
   }
 
   // Gives the terminal back: the modes it had, the normal screen, the cursor.
@@ -371,6 +412,8 @@ class TerminalBackend final : public Backend {
     }
     if (armed_) disarm_terminal_restore();
     armed_ = false;
+    if (suspend_armed_) disarm_terminal_suspend();
+    suspend_armed_ = false;
     stopped_ = true;
     if (active_backend == this) active_backend = nullptr;
   }
@@ -436,20 +479,23 @@ class TerminalBackend final : public Backend {
       arm_terminal_restore(tty_fd_, original_modes_, "", 0);
       armed_ = true;
     }
+    // The stop's handler comes before ncurses, which would take SIGTSTP otherwise.
+    if (options_.restore_on_signals && have_modes) suspend_armed_ = arm_terminal_suspend(tty_fd_, original_modes_);
     screen_ = newterm(options_.type, options_.out, options_.in);
     if (!screen_) refuse_terminal(type, TerminalFitness::kUnknown);
     set_term(screen_);
-    raw();  // Ctrl-C, Ctrl-S, Ctrl-Z arrive as keys, as on the PC
+    raw();  // Ctrl-C, Ctrl-S arrive as keys, as on the PC
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, FALSE);  // the key decoder reads the sequences itself
     meta(stdscr, TRUE);
+    if (suspend_armed_) take_program_modes();
     // Keypad transmit mode, so that the keypad's Enter comes apart from Ctrl-J;
     // after ncurses' own start-up strings, which turn it off.
     doupdate();
     send_capability("smkx");
-    if (has_colors() && start_color() == OK) {
+    if (!no_colour_asked() && has_colors() && start_color() == OK) {
       colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
       // Every PC attribute has a pair of its own; pair 0, which ncurses puts the
       // terminal back to after each update, is then the terminal's own colours
@@ -459,7 +505,8 @@ class TerminalBackend final : public Backend {
 
     for (int c = 0; c < 256; ++c) {
       wchar_t w = wchar_t(cp437_to_unicode(uint8_t(c)));
-      glyphs_[c] = utf8_ && wcwidth(w) == 1 ? w : ascii_look_alike(uint8_t(c));
+      glyphs_[c] = utf8_ && wcwidth(w) == 1 ? w : wchar_t(nearest_ascii(uint8_t(c)));
+      acs_[c] = utf8_ ? 0 : acs_letter(uint8_t(c));
     }
     choose_graphics_mode();
     if (mouse_reporting_) write_raw(kMouseOn);
@@ -473,6 +520,7 @@ class TerminalBackend final : public Backend {
       std::string reset = reset_sequence();
       update_terminal_restore(reset.data(), reset.size());
     }
+    update_suspend();
     static bool exit_hook = false;
     if (!exit_hook) {
       std::atexit(restore_at_exit);
@@ -482,13 +530,61 @@ class TerminalBackend final : public Backend {
     return true;
   }
 
+  // ---- The stop (Ctrl-Z) ----
+
+  // The workbench's modes, with Ctrl-Z as the terminal's suspend character
+  // where the shell has one; ncurses keeps them as the program's.
+  void take_program_modes() {
+    let_the_suspend_character_stop(tty_fd_, original_modes_);
+    def_prog_mode();
+    have_program_modes_ = tcgetattr(tty_fd_, &program_modes_) == 0;
+  }
+
+  // What a stop writes, for the state the terminal is in now: all of the
+  // terminal given back and taken again; only the modes under a command's
+  // output (its screen is the terminal's own); nothing while a child runs.
+  void update_suspend() {
+    if (!suspend_armed_) return;
+    if (terminal_with_child_ || !have_program_modes_) {
+      update_terminal_suspend(nullptr, "", 0, "", 0);
+      return;
+    }
+    if (child_output_shown_) {
+      const std::string release = capability("rmkx"), take = capability("smkx");
+      update_terminal_suspend(&program_modes_, release.data(), release.size(), take.data(), take.size());
+      return;
+    }
+    const std::string release = reset_sequence();
+    std::string take = capability("smcup") + capability("smkx");
+    if (mouse_reporting_) take += kMouseOn;
+    update_terminal_suspend(&program_modes_, release.data(), release.size(), take.data(), take.size());
+  }
+
+  // After fg: the size may have changed meanwhile, and the screen is drawn
+  // again whole (a command's output, on the terminal's own screen, stays).
+  void take_back_after_stop() {
+    if (!suspend_armed_ || !terminal_resumed()) return;
+    winsize size{};
+    if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS))
+      resize_term(size.ws_row, size.ws_col);
+    update_suspend();
+    if (child_output_shown_) return;
+    cursor_visibility_ = -1;  // shown by the stop
+    too_small_shown_ = false;
+    shadow_valid_ = false;
+    if (in_graphics_) leave_graphics();
+    clearok(curscr, TRUE);
+    draw();
+  }
+
   // Images, symbols and colours for graphics screens: forced by CORVANE_GRAPHICS,
   // or what the terminal database knows, or sixels when the terminal's device
   // attributes list them. Where sixels may be shown the terminal is asked for
   // their largest size too, in the same query.
   void choose_graphics_mode() {
     const char* forced = std::getenv("CORVANE_GRAPHICS");
-    TerminalTraits traits = detect_terminal_traits(utf8_, has_colors() ? COLORS : 0);
+    TerminalTraits traits = detect_terminal_traits(utf8_, colors_ ? COLORS : 0, terminfo_has_direct_colour());
     const bool ask = should_ask_device_attributes(forced, traits);
     const bool sixel_possible = ask || choose_graphics(forced, traits, false).kind == GraphicsKind::kSixel;
     std::string geometry;
@@ -540,7 +636,7 @@ class TerminalBackend final : public Backend {
   // What endwin would send, ready for a signal handler: normal colours and
   // attributes, the cursor on the bottom line and shown, the normal screen back.
   std::string reset_sequence() const {
-    std::string bytes = capability("sgr0") + capability("op");
+    std::string bytes = capability("sgr0") + (colors_ ? capability("op") : std::string());
     const char* move = tigetstr("cup");
     if (move && move != reinterpret_cast<const char*>(-1)) bytes += capability_text(tiparm(move, LINES - 1, 0));
     bytes += capability("rmkx") + capability("cnorm") + capability("rmcup");
@@ -574,22 +670,40 @@ class TerminalBackend final : public Backend {
   // pairs shows the rest in its default colours.
   int pair_of(int foreground, int background) {
     int& pair = pairs_[foreground & 15][background & 15];
-    if (pair == 0 && next_pair_ < COLOR_PAIRS && init_extended_pair(next_pair_, foreground, background) == OK)
+    if (pair == 0 && next_pair_ < COLOR_PAIRS &&
+        init_extended_pair(next_pair_, terminal_colour(foreground), terminal_colour(background)) == OK)
       pair = next_pair_++;
     return pair;
   }
 
+  // A terminal of direct colour (xterm-direct: its terminfo counts 2^24
+  // colours) takes the colours above 7 as 0xRRGGBB: the bright ones are given so.
+  static int terminal_colour(int colour) {
+    static constexpr int kBright[8] = {0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                       0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+    return COLORS > 256 && colour >= 8 ? kBright[colour & 7] : colour;
+  }
+
   void put_cell(int row, int column, Cell cell, bool monochrome) {
     const Style& style = style_of(cell.attr, monochrome);
-    wchar_t text[2] = {style.hidden ? L' ' : glyphs_[cell.ch], L'\0'};
+    wchar_t text[CCHARW_MAX + 1] = {style.hidden ? L' ' : glyphs_[cell.ch], L'\0'};
+    attr_t attrs = style.attrs;
+    if (acs_[cell.ch] && !style.hidden) {
+      // Frames in the terminal's line drawing (or ncurses' ASCII stand-ins).
+      attr_t acs_attrs = 0;
+      short acs_pair = 0;
+      getcchar(NCURSES_WACS(acs_[cell.ch]), text, &acs_attrs, &acs_pair, nullptr);
+      attrs |= acs_attrs;
+    }
     cchar_t drawn;
     int pair = style.pair;
-    setcchar(&drawn, text, style.attrs, 0, &pair);
+    setcchar(&drawn, text, attrs, 0, &pair);
     mvwadd_wch(stdscr, row, column, &drawn);  // the bottom-right cell reports ERR, yet is drawn
   }
 
   void draw() {
     if (!have_last_) return;
+    StopsHeld held;  // a stop waits for the end of the drawing
     if (last().pixels) {
       draw_graphics();
       return;
@@ -680,6 +794,7 @@ class TerminalBackend final : public Backend {
   }
 
   void write_raw(const std::string& bytes) {
+    StopsHeld held;
     std::fflush(options_.out);
     int fd = fileno(options_.out);
     size_t done = 0;
@@ -742,6 +857,7 @@ class TerminalBackend final : public Backend {
       std::string reset = reset_sequence();
       update_terminal_restore(reset.data(), reset.size());
     }
+    update_suspend();
     draw();
   }
 
@@ -750,12 +866,17 @@ class TerminalBackend final : public Backend {
   bool started_ = false;
   bool stopped_ = false;
   bool armed_ = false;
+  bool suspend_armed_ = false;
+  bool have_program_modes_ = false;
+  termios program_modes_{};
+  bool terminal_with_child_ = false;  // a child program runs with the terminal
   bool utf8_ = true;
   int colors_ = 0;
   int tty_fd_ = -1;
   termios original_modes_{};
 
   wchar_t glyphs_[256] = {};
+  char acs_[256] = {};  // the line-drawing letter of a frame character, without UTF-8
   Style styles_[2][256];
   int pairs_[16][16] = {};
   int next_pair_ = 1;
