@@ -12,6 +12,7 @@
 #include "automation/macro_text.h"
 #include "pc/file_save.h"
 #include "pc/file_read.h"
+#include "tool_answers.h"
 
 namespace {
 
@@ -35,7 +36,12 @@ const char kUsage[] =
     "  <# text>                    a comment\n"
     "A file that ends inside a record is written <loop>, <loop N>, <end> or\n"
     "<pause>, one that ends with a lone byte <byte 0xHH>; these stand last.\n"
-    "<dump>, <ticks N> and <0xFF01>..<0xFF04> are refused.\n";
+    "<dump>, <ticks N> and <0xFF01>..<0xFF04> are refused.\n"
+    "\n"
+    "Options: --help this text; --version the program's name and version.\n"
+    "No environment variable is read.\n"
+    "Exit status: 0 done; 1 a file cannot be read or written, or the text has a bad\n"
+    "line (nothing is written then); 2 a wrong command line.\n";
 
 // A directory, or a read that fails half way, is an error (errno set).
 bool read_all(const std::string& path, std::string* bytes) {
@@ -106,7 +112,8 @@ int decompile(const std::string& in, std::string out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  if (answer_help_or_version(argc, argv, "corvane-macro", kUsage)) return 0;
+  if (argc >= 2 && std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, stdout);
     return 0;
   }

@@ -20,6 +20,7 @@
 
 #include "pm97/instrument.h"
 #include "pm97/pty_line.h"
+#include "tool_answers.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ const char* const kUsage =
     "                    framing the workbench had set, and what the instrument did\n"
     "  --seed N          start of the noise and the garbage (default 1)\n"
     "  --help            this text\n"
+    "  --version         the program's name and version\n"
+    "\n"
+    "No environment variable is read.\n"
+    "Exit status: 0 stopped by a signal; 1 no pseudo-terminal, or the link cannot be\n"
+    "made; 2 a wrong option.\n"
     "\n"
     "Try it:  corvane-pm97 --link /tmp/pm97 &   then   CORVANE_SERIAL=/tmp/pm97 ./run.sh\n";
 
@@ -270,6 +276,7 @@ class Simulator {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "corvane-pm97", kUsage)) return 0;
   Options options;
   if (!parse_options(argc, argv, &options)) return 2;
   pm97::PtyLine line;

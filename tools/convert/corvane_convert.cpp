@@ -11,6 +11,7 @@
 
 #include "core/system_parameters.h"
 #include "signal_forms.h"
+#include "tool_answers.h"
 
 namespace {
 
@@ -45,7 +46,12 @@ const char kUsage[] =
     "                      or a .npy)\n"
     "  --description TEXT  the description to write (default: the input's; none\n"
     "                      from a WAV or a .npy)\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "  --version           the program's name and version\n"
+    "\n"
+    "No environment variable is read.\n"
+    "Exit status: 0 converted; 1 the input cannot be read or become a memory, or the\n"
+    "output cannot be written; 2 a wrong command line.\n";
 
 struct Options {
   bool ascii = false;
@@ -158,6 +164,7 @@ int parse_arguments(int argc, char** argv, Options* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "corvane-convert", kUsage)) return 0;
   Options o;
   if (int status = parse_arguments(argc, argv, &o); status >= 0) return status;
   const FileForm in_form = form_of_path(o.in), out_form = form_of_path(o.out);
