@@ -17,7 +17,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: corvane-macro compile TEXT [MAC]    macro text to a .mac file\n"
+    "Usage: corvane-macro compile TEXT [MAC]    macro text to a .mac file\n"
     "       corvane-macro decompile MAC [TEXT]  a .mac file to macro text\n"
     "\n"
     "MAC defaults to TEXT with .mac for its extension; TEXT defaults to standard\n"

@@ -30,7 +30,7 @@ volatile sig_atomic_t stop_requested = 0;
 void on_stop_signal(int) { stop_requested = 1; }
 
 const char* const kUsage =
-    "usage: corvane-pm97 [options]\n"
+    "Usage: corvane-pm97 [options]\n"
     "A PM97 instrument on a pseudo-terminal. Prints the device on one line, then answers\n"
     "the workbench there until it is stopped (Ctrl+C, or a signal).\n"
     "\n"

@@ -24,6 +24,7 @@ const char kUsage[] =
     "  --help     this text\n"
     "  --version  the program's name and version\n"
     "\n"
+    "No environment variable is read.\n"
     "Exit status: 0 written, or an existing file kept; 1 the file cannot be\n"
     "written; 2 an unknown option.\n";
 

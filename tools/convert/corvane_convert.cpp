@@ -16,7 +16,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: corvane-convert [OPTIONS] IN OUT\n"
+    "Usage: corvane-convert [OPTIONS] IN OUT\n"
     "\n"
     "Converts one signal; each file's form is told by its extension:\n"
     "  .ffd  a workbench signal file, binary or ASCII (read: either; written: binary,\n"
