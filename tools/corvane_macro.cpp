@@ -30,7 +30,7 @@ const char kUsage[] =
     "C-A..C-Z), <0xHHHH> is any 16-bit key code, <lt> a '<'; line ends are ignored.\n"
     "Macros add:\n"
     "  <loop N COUNT> ... <end N>  loop N (0 to 9) runs its body COUNT times\n"
-    "  <pause TICKS>               waits TICKS clock ticks (0 to 32767, 18.2 a second)\n"
+    "  <pause TICKS>               waits TICKS clock ticks (0 to 32767, 18.2 a s)\n"
     "  <pause TICKS top>           the same, its word with the top bit set\n"
     "  <wait>                      waits for a key typed by the user\n"
     "  <# text>                    a comment\n"
