@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,9 @@ TEST_F(InstalledProgram, EveryProgramAnswersHelpAndVersionWithoutWritingAFile) {
     EXPECT_NE(help.output.find("nvironment"), std::string::npos) << name;
     EXPECT_NE(help.output.find("Exit status"), std::string::npos) << name;
     EXPECT_EQ(help.errors, "") << name;
+    // Every line fits a terminal of 80 columns.
+    std::istringstream lines(help.output);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << name << ": " << line;
     ProgramRun version = run(name + " --version");
     EXPECT_EQ(version.status, 0) << name;
     EXPECT_EQ(version.output, name + " (Corvane, the Wavedesk) 3.22\n");
