@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then builds everything with
-# clang and runs each fuzz target for a few seconds.
+# Builds and runs every test: once in a normal build (the Debian package built
+# and checked too), once under AddressSanitizer and UndefinedBehaviorSanitizer;
+# then builds everything with clang and runs each fuzz target for a few seconds.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libsdl2-dev libx11-dev \
   libgtest-dev tmux xterm xvfb x11-apps xdotool libsndfile1-dev python3-numpy python3-scipy clang libclang-rt-14-dev \
-  libbenchmark-dev libfftw3-dev openssh-server parallel rsync octave locales
+  libbenchmark-dev libfftw3-dev openssh-server parallel rsync octave locales \
+  debhelper dpkg-dev fakeroot lintian man-db desktop-file-utils
 jobs="$(nproc)"
 for variant in plain sanitize; do
   dir="$here/build-tests-$variant"
@@ -14,8 +15,12 @@ for variant in plain sanitize; do
   # The plain build compiles the benchmarks too, so that they keep up with the
   # code (./bench.sh runs them).
   bench=ON; [ "$variant" = sanitize ] && bench=OFF
+  # The Debian package is built (./package.sh, a build of its own) and checked
+  # in the plain variant only.
+  package=ON; [ "$variant" = sanitize ] && package=OFF
   echo "== $variant build"
-  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=$flag -DCORVANE_BENCHMARKS=$bench >/dev/null
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=$flag -DCORVANE_BENCHMARKS=$bench \
+    -DCORVANE_PACKAGE_TEST=$package >/dev/null
   cmake --build "$dir" -j"$jobs"
   echo "== $variant tests"
   (cd "$dir" && ctest --output-on-failure -j"$jobs")

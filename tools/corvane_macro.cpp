@@ -12,11 +12,12 @@
 #include "automation/macro_text.h"
 #include "pc/file_save.h"
 #include "pc/file_read.h"
+#include "tool_answers.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: corvane-macro compile TEXT [MAC]    macro text to a .mac file\n"
+    "Usage: corvane-macro compile TEXT [MAC]    macro text to a .mac file\n"
     "       corvane-macro decompile MAC [TEXT]  a .mac file to macro text\n"
     "\n"
     "MAC defaults to TEXT with .mac for its extension; TEXT defaults to standard\n"
@@ -29,13 +30,18 @@ const char kUsage[] =
     "C-A..C-Z), <0xHHHH> is any 16-bit key code, <lt> a '<'; line ends are ignored.\n"
     "Macros add:\n"
     "  <loop N COUNT> ... <end N>  loop N (0 to 9) runs its body COUNT times\n"
-    "  <pause TICKS>               waits TICKS clock ticks (0 to 32767, 18.2 a second)\n"
+    "  <pause TICKS>               waits TICKS clock ticks (0 to 32767, 18.2 a s)\n"
     "  <pause TICKS top>           the same, its word with the top bit set\n"
     "  <wait>                      waits for a key typed by the user\n"
     "  <# text>                    a comment\n"
     "A file that ends inside a record is written <loop>, <loop N>, <end> or\n"
     "<pause>, one that ends with a lone byte <byte 0xHH>; these stand last.\n"
-    "<dump>, <ticks N> and <0xFF01>..<0xFF04> are refused.\n";
+    "<dump>, <ticks N> and <0xFF01>..<0xFF04> are refused.\n"
+    "\n"
+    "Options: --help this text; --version the program's name and version.\n"
+    "No environment variable is read.\n"
+    "Exit status: 0 done; 1 a file cannot be read or written, or the text has a bad\n"
+    "line (nothing is written then); 2 a wrong command line.\n";
 
 // A directory, or a read that fails half way, is an error (errno set).
 bool read_all(const std::string& path, std::string* bytes) {
@@ -106,7 +112,8 @@ int decompile(const std::string& in, std::string out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  if (answer_help_or_version(argc, argv, "corvane-macro", kUsage)) return 0;
+  if (argc >= 2 && std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, stdout);
     return 0;
   }

@@ -20,6 +20,7 @@
 
 #include "pm97/instrument.h"
 #include "pm97/pty_line.h"
+#include "tool_answers.h"
 
 namespace {
 
@@ -29,14 +30,15 @@ volatile sig_atomic_t stop_requested = 0;
 void on_stop_signal(int) { stop_requested = 1; }
 
 const char* const kUsage =
-    "usage: corvane-pm97 [options]\n"
-    "A PM97 instrument on a pseudo-terminal. Prints the device on one line, then answers\n"
-    "the workbench there until it is stopped (Ctrl+C, or a signal).\n"
+    "Usage: corvane-pm97 [options]\n"
+    "A PM97 instrument on a pseudo-terminal. Prints the device on one line, then\n"
+    "answers the workbench there until it is stopped (Ctrl+C, or a signal).\n"
     "\n"
-    "  --signal NAME     the waveform: sine, square, noise, or ramp (every code 0 to 255\n"
-    "                    twice, in order); default sine\n"
+    "  --signal NAME     the waveform: sine, square, noise, or ramp (every code 0 to\n"
+    "                    255 twice, in order); default sine\n"
     "  --cycles N        periods of the sine or square in the 512 samples (default 4)\n"
-    "  --amplitude N     peak in counts around the zero line 128, 1 to 127 (default 100)\n"
+    "  --amplitude N     peak in counts around the zero line 128, 1 to 127\n"
+    "                    (default 100)\n"
     "  --offset V        the record's offset (default 0)\n"
     "  --scale V         the record's value per count (default 0.01)\n"
     "  --interval S      seconds between samples (default 0.0001)\n"
@@ -46,13 +48,19 @@ const char* const kUsage =
     "                    early (bytes before the acknowledge); default none\n"
     "  --fault-on CMD    the command whose answer fails: PC, QW or AT (default: every\n"
     "                    command for silent, QW for the others)\n"
-    "  --link PATH       also make PATH a symbolic link to the device (removed at the end)\n"
-    "  --log FILE        append a line per command: what was heard, the line speed and\n"
-    "                    framing the workbench had set, and what the instrument did\n"
+    "  --link PATH       also make PATH a symbolic link to the device (removed at\n"
+    "                    the end)\n"
+    "  --log FILE        append a line per command: what was heard, the line speed\n"
+    "                    and framing the workbench had set, and what it did\n"
     "  --seed N          start of the noise and the garbage (default 1)\n"
     "  --help            this text\n"
+    "  --version         the program's name and version\n"
     "\n"
-    "Try it:  corvane-pm97 --link /tmp/pm97 &   then   CORVANE_SERIAL=/tmp/pm97 ./run.sh\n";
+    "No environment variable is read.\n"
+    "Exit status: 0 stopped by a signal; 1 no pseudo-terminal, or the link cannot be\n"
+    "made; 2 a wrong option.\n"
+    "\n"
+    "Try it:  corvane-pm97 --link /tmp/pm97 &  then  CORVANE_SERIAL=/tmp/pm97 corvane\n";
 
 struct Options {
   pm97::Settings instrument;
@@ -270,6 +278,7 @@ class Simulator {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "corvane-pm97", kUsage)) return 0;
   Options options;
   if (!parse_options(argc, argv, &options)) return 2;
   pm97::PtyLine line;

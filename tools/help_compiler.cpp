@@ -8,10 +8,31 @@
 #include <cstdio>
 
 #include "automation/help_compiler.h"
+#include "tool_answers.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: corvane-helpc SOURCE OUTDIR\n"
+    "Compiles the help source SOURCE into the help viewer's files OUTDIR/zq.hlp\n"
+    "(the pages) and OUTDIR/zq.hl2 (the index).\n"
+    "\n"
+    "Source form: a line '.topic NAME' starts a page, which runs to the next such\n"
+    "line (79 characters a line and 25 lines a page at most); a link is a topic\n"
+    "name in braces, {NAME}, 30 characters at most with its braces; the lines\n"
+    "before the first '.topic' line are comments.\n"
+    "\n"
+    "Options: --help this text; --version the program's name and version.\n"
+    "No environment variable is read.\n"
+    "Exit status: 0 compiled; 1 the source is refused or a file cannot be read or\n"
+    "written (the reason on standard error); 2 a wrong command line.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "corvane-helpc", kUsage)) return 0;
   if (argc != 3) {
-    std::fprintf(stderr, "usage: corvane-helpc SOURCE OUTDIR\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string error = compile_help_files(argv[1], argv[2]);

@@ -1,5 +1,7 @@
 // Start-up and shutdown: the command-line switches, the display, the settings
 // file, the hooks and hot keys, the banner; at the end the settings are saved.
+#include <sys/stat.h>
+
 #include <cfenv>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,17 @@ void start_display() {
   pc::set_active_page(0);
 }
 
+// What the user reads after a start without settings, the terminal given back:
+// how to make the file. A name that exists but cannot be read must go first.
+const char* settings_file_advice() {
+  struct stat st;
+  if (::lstat(kSettingsFileName, &st) != 0)
+    return "corvane: no settings file SYSPAR.FFT in this directory. To write one with the\n"
+           "default settings, run:  corvane-setup .\n";
+  return "corvane: SYSPAR.FFT in this directory is no readable file. Move it away, then\n"
+         "write one with the default settings:  corvane-setup .\n";
+}
+
 // The settings file at start-up and at exit: load ends the program after error
 // 22 when the file is missing; save ends it after error 24 when writing fails.
 void load_parameters() {
@@ -69,7 +82,7 @@ void load_parameters() {
     report_error(22, "File 'SYSPAR.FFT' not found !", "Execution not possible !",
                  " Running session aborted !");
     con_print("\nYou quit now ZQ . Bye !");
-    pc::exit_program(1);
+    pc::exit_program(1, settings_file_advice());
   }
   sanitize_parameters(params);
 }
@@ -94,6 +107,7 @@ void shut_down() {
 }  // namespace
 
 int run_workbench(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv)) return 0;
   reset_session();
   reset_memories();
   if (!parse_switches(argc, argv)) {
@@ -107,13 +121,14 @@ int run_workbench(int argc, char** argv) {
   d_change(43, 0);   // the saved screen forms the desktop
   d_change(17, 17);  // titles left-aligned
   d_change(16, 112); // title attribute 0x70
+  // H in the box of a missing settings file opens its help page already.
+  error_box_hooks.open_help = help_viewer;
   load_parameters();
   remove_stale_task_blocks();
   if (params.window_scheme >= 0) d_setscheme(params.window_scheme);
   session.hooks_installed = 1;
   install_macro_clock_hook();
   error_box_hooks.stop_macro = stop_macro;
-  error_box_hooks.open_help = help_viewer;
   graphic_colour_setup = colour_setup;
   install_class_graph();
   clear_screen();

@@ -11,6 +11,7 @@
 #include "automation/help_files.h"
 #include "core/system_parameters.h"
 #include "pc/pc.h"
+#include "pc/program_files.h"
 #include "pc/serial.h"
 #include "ui/console.h"
 #include "ui/keyboard.h"
@@ -352,6 +353,16 @@ std::string help_prefix() {
   return std::string(params.help_path, strnlen(params.help_path, sizeof params.help_path));
 }
 
+// Opens the text and the index under `prefix`; false, nothing left open, when
+// either cannot be opened or the index cannot be read to its end.
+bool open_help_files(Viewer& v, const std::string& prefix) {
+  v.text = std::fopen(help_text_name(prefix.c_str()).c_str(), "r");
+  v.index = std::fopen(help_index_name(prefix.c_str()).c_str(), "rb");
+  if (v.text && v.index && index_readable(v.index)) return true;
+  release(v);
+  return false;
+}
+
 }  // namespace
 
 void help_viewer(const char* topic, HelpFailureNotice notice, void* context) {
@@ -359,12 +370,11 @@ void help_viewer(const char* topic, HelpFailureNotice notice, void* context) {
   int cursor_start = 6, cursor_end = 7;
   pc::get_cursor_shape(&cursor_start, &cursor_end);
   Viewer v;
-  const std::string prefix = help_prefix();
-  v.text = std::fopen(help_text_name(prefix.c_str()).c_str(), "r");
-  v.index = std::fopen(help_index_name(prefix.c_str()).c_str(), "rb");
-  if (v.index && !index_readable(v.index)) {
-    std::fclose(v.index);
-    v.index = nullptr;
+  // The help path first; when it holds no help files, those installed with
+  // the program.
+  if (!open_help_files(v, help_prefix())) {
+    const std::string installed = pc::installed_data_dir();
+    if (!installed.empty()) open_help_files(v, installed);
   }
   if (v.text && v.index) v.buffer = new (std::nothrow) char[kBufferSize];
   if (!v.text || !v.index || !v.buffer) {

@@ -37,6 +37,12 @@ int16_t clamp16(int16_t v, int16_t lo, int16_t hi) { return v < lo ? lo : (v > h
 }  // namespace
 
 
+bool set_help_path(SystemParameters& p, const char* prefix) {
+  if (std::strlen(prefix) >= sizeof p.help_path) return false;
+  set_text(p.help_path, sizeof p.help_path, prefix);
+  return true;
+}
+
 static void fill_palette(PlotState& plot, int set) {
   for (int i = 0; i < 16; ++i) {
     uint32_t entry = kWhite;

@@ -203,10 +203,16 @@ void reset() {
 
 bool is_headless() { return backend == nullptr || backend->is_headless(); }
 
-void exit_program(int status) {
+void exit_program(int status) { exit_program(status, nullptr); }
+
+void exit_program(int status, const char* note) {
   std::fflush(stdout);
   if (backend) backend->stop(status, current_screen());
   std::fflush(stdout);
+  if (note) {
+    std::fputs(note, stderr);
+    std::fflush(stderr);
+  }
   std::exit(status);
 }
 

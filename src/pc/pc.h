@@ -61,6 +61,9 @@ bool is_headless();
 // gives the terminal back in its original state. Every exit of the program goes
 // through here.
 [[noreturn]] void exit_program(int status);
+// The same, then `note` on standard error once the display is given back (the
+// terminal restored), so that it stays readable after the run.
+[[noreturn]] void exit_program(int status, const char* note);
 
 // ---- Video (the BIOS video service and text video memory) ------------------
 

@@ -70,6 +70,25 @@ TEST(SystemParameters, DefaultsLieInTheRangesTheirFormsAccept) {
   EXPECT_EQ(uint32_t(p.plot.palette[15]), 0x3F3F3Fu);
 }
 
+// The installed help directory goes into the 20-byte help path only whole:
+// a longer one leaves the path as it was, never cut to a wrong directory.
+TEST(SystemParameters, TheHelpPathTakesADirectoryOnlyWhenItFits) {
+  struct Case {
+    const char* prefix;
+    bool fits;
+  } cases[] = {{"/usr/share/corvane/", true},     // 19 characters: the Debian package's
+               {"", true},
+               {"/usr/local/share/corvane/", false},
+               {"/opt/share/corvane/x", false}};  // 20: no room for the terminator
+  for (const Case& c : cases) {
+    SystemParameters p = default_parameters();
+    std::strcpy(p.help_path, "old/");
+    EXPECT_EQ(set_help_path(p, c.prefix), c.fits) << c.prefix;
+    EXPECT_STREQ(p.help_path, c.fits ? c.prefix : "old/") << c.prefix;
+    EXPECT_EQ(p.help_path[sizeof p.help_path - 1], '\0');
+  }
+}
+
 TEST(SystemParameters, UnsafeValuesAreBroughtIntoRange) {
   struct Case { int16_t points, expected; } cases[] = {
       {0, 8}, {-5, 8}, {7, 8}, {8, 8}, {100, 64}, {512, 512}, {1023, 512}, {1024, 1024}, {2048, 1024},

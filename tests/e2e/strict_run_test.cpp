@@ -70,9 +70,12 @@ TEST_F(StrictRun, TheErrorsThatEndTheProgramAnywayKeepStatus1) {
     const char* keys;
     const char* errors;
   } cases[] = {
+      // The box's lines, then, as after every start without settings, how to make them.
       {"no settings file at start", "rm SYSPAR.FFT", "QPRY",
        "corvane: error #22\nFile 'SYSPAR.FFT' not found !\nExecution not possible !\n"
-       " Running session aborted !\n"},
+       " Running session aborted !\n"
+       "corvane: no settings file SYSPAR.FFT in this directory. To write one with the\n"
+       "default settings, run:  corvane-setup .\n"},
       // A directory in its place: the save at exit cannot be renamed over it.
       {"settings not saved at exit", "", "SMEDrm SYSPAR.FFT; mkdir -p SYSPAR.FFT/x<Enter> QY",
        "corvane: error #24\nFile 'SYSPAR.FFT' could not be saved properly !\n"

@@ -11,19 +11,21 @@
 
 #include "core/system_parameters.h"
 #include "signal_forms.h"
+#include "tool_answers.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: corvane-convert [OPTIONS] IN OUT\n"
+    "Usage: corvane-convert [OPTIONS] IN OUT\n"
     "\n"
     "Converts one signal; each file's form is told by its extension:\n"
     "  .ffd  a workbench signal file, binary or ASCII (read: either; written: binary,\n"
     "        or ASCII with --ascii)\n"
     "  .csv  '#' header lines with the count, domain and description, then one line\n"
-    "        per point: index,real,imaginary with 17 significant digits; numpy.loadtxt\n"
-    "        (f, delimiter=\",\") and Octave's load read it. Read back: commas or\n"
-    "        blanks between values; columns real / index,real / index,real,imaginary\n"
+    "        per point: index,real,imaginary with 17 significant digits;\n"
+    "        numpy.loadtxt(f, delimiter=\",\") and Octave's load read it. Read back:\n"
+    "        commas or blanks between values; columns real / index,real /\n"
+    "        index,real,imaginary\n"
     "  .wav  float samples holding the values unscaled: mono, the real part, or two\n"
     "        channels, real and imaginary (--stereo). Read back: one or two channels,\n"
     "        any sample format (integer samples as their integer values)\n"
@@ -45,7 +47,12 @@ const char kUsage[] =
     "                      or a .npy)\n"
     "  --description TEXT  the description to write (default: the input's; none\n"
     "                      from a WAV or a .npy)\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "  --version           the program's name and version\n"
+    "\n"
+    "No environment variable is read.\n"
+    "Exit status: 0 converted; 1 the input cannot be read or become a memory, or the\n"
+    "output cannot be written; 2 a wrong command line.\n";
 
 struct Options {
   bool ascii = false;
@@ -158,6 +165,7 @@ int parse_arguments(int argc, char** argv, Options* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_help_or_version(argc, argv, "corvane-convert", kUsage)) return 0;
   Options o;
   if (int status = parse_arguments(argc, argv, &o); status >= 0) return status;
   const FileForm in_form = form_of_path(o.in), out_form = form_of_path(o.out);
