@@ -17,7 +17,8 @@ const char kUsage[] =
     "Usage: corvane-setup [--force] [DIR]\n"
     "Writes DIR/SYSPAR.FFT, the workbench's settings, with the default settings\n"
     "(DIR defaults to the current directory and is made when missing). Installed,\n"
-    "the help path points to the help files installed with the workbench.\n"
+    "the help path points to the help files installed with the workbench and the\n"
+    "user-task path to its tasks.\n"
     "\n"
     "Options:\n"
     "  --force    replace an existing SYSPAR.FFT\n"
@@ -40,6 +41,17 @@ void point_to_installed_help(SystemParameters& p) {
   else
     std::printf("corvane-setup: help path left empty (%s is longer than the setting holds);\n"
                 "  the workbench finds its help files there all the same\n", dir.c_str());
+}
+
+// The user-task path: the tasks installed with the workbench (cxrevers), when
+// their directory fits the setting; else empty, the working directory.
+void point_to_installed_tasks(SystemParameters& p) {
+  const std::string dir = pc::installed_task_dir();
+  if (dir.empty()) return;
+  if (set_user_task_path(p, dir.c_str()))
+    std::printf("corvane-setup: user-task path %s\n", dir.c_str());
+  else
+    std::printf("corvane-setup: user-task path left empty (%s is longer than the setting holds)\n", dir.c_str());
 }
 
 }  // namespace
@@ -70,6 +82,7 @@ int main(int argc, char** argv) {
   }
   SystemParameters p = default_parameters();
   point_to_installed_help(p);
+  point_to_installed_tasks(p);
   if (!write_parameters_file(path.c_str(), p)) {
     std::fprintf(stderr, "corvane-setup: cannot write %s\n", path.c_str());
     return 1;

@@ -43,6 +43,12 @@ bool set_help_path(SystemParameters& p, const char* prefix) {
   return true;
 }
 
+bool set_user_task_path(SystemParameters& p, const char* prefix) {
+  if (std::strlen(prefix) >= sizeof p.user_task_path) return false;
+  set_text(p.user_task_path, sizeof p.user_task_path, prefix);
+  return true;
+}
+
 static void fill_palette(PlotState& plot, int set) {
   for (int i = 0; i < 16; ++i) {
     uint32_t entry = kWhite;

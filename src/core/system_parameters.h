@@ -158,6 +158,8 @@ SystemParameters default_parameters();
 // Sets the help path prefix; false, the path left as it was, when `prefix` is
 // longer than the field's 19 characters.
 bool set_help_path(SystemParameters& p, const char* prefix);
+// The same for the user-task path.
+bool set_user_task_path(SystemParameters& p, const char* prefix);
 
 // Fills the 16 palette entries: 0 the colour set, 1 the monochrome set.
 void default_palette(int set);

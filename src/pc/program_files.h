@@ -12,4 +12,8 @@ namespace pc {
 // string when the running program has none beside it (a build tree).
 std::string installed_data_dir();
 
+// The installed directory of the user tasks that come with the workbench
+// (../lib/corvane from bin/), the same way; empty when there is none.
+std::string installed_task_dir();
+
 }  // namespace pc

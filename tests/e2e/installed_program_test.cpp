@@ -116,6 +116,9 @@ TEST_F(InstalledProgram, SetUpThenStartsWithTheInstalledHelpAndQuits) {
   // the path stays empty and the program finds the installed files itself.
   EXPECT_NE(setup.output.find("help path left empty (" + usr_ + "/share/corvane/ is longer"),
             std::string::npos) << setup.output;
+  // The same for the tasks installed with the workbench (/usr/lib/corvane/ fits).
+  EXPECT_NE(setup.output.find("user-task path left empty (" + usr_ + "/lib/corvane/ is longer"),
+            std::string::npos) << setup.output;
   EXPECT_EQ(read_file(work_ + "/SYSPAR.FFT").size(), 746u);
 
   ProgramRun session = run("corvane -l", "h<dump>qQY");
@@ -150,7 +153,7 @@ TEST_F(InstalledProgram, EveryProgramAnswersHelpAndVersionWithoutWritingAFile) {
   for (const char* word : {"-help", "--helpme", "-version"}) {
     ProgramRun refused = run(std::string("corvane ") + word);
     EXPECT_EQ(refused.status, 1) << word;
-    EXPECT_EQ(refused.output, "\n\aError : invalid command line switch\nValid switches are : -m, -x -l")
+    EXPECT_EQ(refused.output, "\n\aError : invalid command line switch\nValid switches are : -m, -x -l\n")
         << word;
   }
   EXPECT_EQ(listing(work_), "");
