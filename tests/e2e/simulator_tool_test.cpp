@@ -13,9 +13,11 @@
 namespace {
 
 // Runs the simulator with `options` until it has printed its device, then
-// stops it; what it printed on standard output and standard error.
+// stops it; what it printed on standard output and standard error. A run that
+// outlives its SIGTERM by 10 s (seen once under the leak checker, whose exit
+// scan never ended) is killed, so the test fails on its output, never hangs.
 std::string run_simulator(const std::string& options) {
-  return run_command("timeout -s TERM 1 " + std::string(CORVANE_PM97_BINARY) + " " + options +
+  return run_command("timeout -k 10 -s TERM 1 " + std::string(CORVANE_PM97_BINARY) + " " + options +
                      " 2>&1; echo \"status $?\"");
 }
 
