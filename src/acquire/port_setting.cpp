@@ -8,9 +8,12 @@
 #include <set>
 #include <system_error>
 
+#include "pc/instrument.h"
 #include "pc/serial.h"
 
 namespace {
+
+long long kept_rate = 0;
 
 std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -34,7 +37,12 @@ void load_port_setting() {
   constexpr size_t kLineLimit = 4096;
   std::ifstream in(kPortFileName, std::ios::binary);
   std::string line;
-  for (int c; in && (c = in.get()) != EOF && c != '\n';) {
+  bool whole = false;
+  for (int c; in && (c = in.get()) != EOF;) {
+    if (c == '\n') {
+      whole = true;
+      break;
+    }
     if (line.size() >= kLineLimit) {
       line.clear();
       break;
@@ -42,13 +50,24 @@ void load_port_setting() {
     line.push_back(static_cast<char>(c));
   }
   pc::choose_serial_device(trimmed(line).c_str());
+  // The rate, a number alone on the second line; anything else is no rate.
+  kept_rate = 0;
+  std::string rate;
+  for (int c; whole && in && (c = in.get()) != EOF && c != '\n' && rate.size() < 12;) rate.push_back(static_cast<char>(c));
+  rate = trimmed(rate);
+  if (!rate.empty() && rate.size() <= 11 && rate.find_first_not_of("0123456789") == std::string::npos)
+    kept_rate = std::stoll(rate);
 }
+
+long long instrument_rate() { return kept_rate; }
+void set_instrument_rate(long long rate) { kept_rate = rate > 0 ? rate : 0; }
 
 bool save_port_setting() {
   const std::string temp = std::string(kPortFileName) + ".new";
   {
     std::ofstream out(temp, std::ios::trunc);
     out << pc::chosen_serial_device() << '\n';
+    if (kept_rate > 0) out << kept_rate << '\n';
     out.close();
     if (!out) {
       std::remove(temp.c_str());
@@ -70,7 +89,9 @@ bool port_from_entry(const std::string& entry, const std::vector<std::string>& l
     *path = listed[number - 1];
     return true;
   }
-  if (!text.empty() && text.find('/') == std::string::npos)
+  if (pc::instrument_kind(text) != pc::InstrumentKind::kSerial)
+    *path = text;
+  else if (!text.empty() && text.find('/') == std::string::npos)
     *path = "/dev/" + text;
   else
     *path = text;
@@ -99,11 +120,15 @@ std::vector<std::string> ports_to_list(const std::vector<std::string>& present, 
   return listed;
 }
 
+std::string cut_marked(const std::string& text, size_t width) {
+  if (width == 0) return "";
+  return text.size() > width ? text.substr(0, width - 1) + "~" : text;
+}
+
 std::string listed_port_name(const std::string& path, size_t width) {
+  if (pc::instrument_kind(path) != pc::InstrumentKind::kSerial) return cut_marked(path, width);
   // The stable names keep their kind ("by-id/..."); the others are their file name.
   const size_t serial = path.rfind("/serial/");
-  std::string name = serial != std::string::npos ? path.substr(serial + 8) : path.substr(path.rfind('/') + 1);
-  if (width == 0) return "";
-  if (name.size() > width) name = name.substr(0, width - 1) + "~";
-  return name;
+  const std::string name = serial != std::string::npos ? path.substr(serial + 8) : path.substr(path.rfind('/') + 1);
+  return cut_marked(name, width);
 }

@@ -326,8 +326,9 @@ TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByIt
   write_file((dev / "ttyUSB0").string(), "not a device");
   unsetenv("CORVANE_SERIAL");
 
-  // 9 lists no port and is refused; 3 is the third port listed.
-  begin("<dump><Up><Up><Up>9<Enter><BS>3<Enter><Esc>");
+  // 9 lists no port and is refused; 3 is the third port listed, and the
+  // field then shows the device it picked.
+  begin("<dump><Up><Up><Up>9<Enter><BS>3<Enter><dump><Esc>");
   pc::set_serial_device_directory(dev.c_str());
   pc::choose_serial_device("/dev/ttyUSB7");
   acquisition_setup();
@@ -336,13 +337,20 @@ TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByIt
   ASSERT_GE(rows.size(), 18u);
   EXPECT_NE(rows[4].find("\u2502 Port : /dev/ttyUSB7 "), std::string::npos) << rows[4];
   // A pseudo-terminal named ttyS* has no UART; a plain file is no device.
-  const char* const listed[] = {"Ports :", "1 ttyUSB2", "2 ttyUSB10", "3 ttyACM1", "4 by-id/usb-Maker_D~", ""};
+  // The sigrok demo device follows the serial ports.
+  const char* const listed[] = {"Ports :", "1 ttyUSB2", "2 ttyUSB10", "3 ttyACM1", "4 by-id/usb-Maker_D~",
+                                "5 sigrok:demo"};
   for (int i = 0; i < 6; ++i) {
     // The list stands at column 28 of the form, after the left frame.
     const std::string& row = rows[11 + i];
     const std::string right = row.substr(row.find("\u2502") + 3);
     EXPECT_EQ(right.substr(28, std::string(listed[i]).size() + 1), std::string(listed[i]) + " ") << row;
   }
+  ASSERT_GE(dumps.size(), 2u);
+  // A path longer than the field is shown cut, its last character a '~'.
+  std::string picked = (dev / "ttyACM1").string();
+  if (picked.size() > 40) picked = picked.substr(0, 39) + "~";
+  EXPECT_NE(dump_rows(1)[4].find("\u2502 Port : " + picked), std::string::npos) << dump_rows(1)[4];
   EXPECT_EQ(std::string(pc::chosen_serial_device()), (dev / "ttyACM1").string());
   EXPECT_EQ(read_text(kPortFileName), (dev / "ttyACM1").string() + "\n");
   expect_settings_unchanged();
