@@ -230,6 +230,25 @@ TEST_F(InstrumentSources, ADeviceThatCannotBeOpenedOrLacksTheSourceLeavesTheMemo
   run_command("rm -rf '" + no_server + "'");
 }
 
+TEST_F(InstrumentSources, TheHelpOfTheSubmenuAndOfTheErrorNamesTheInstrumentInUse) {
+  const struct {
+    const char* instrument;
+    const char* sentence;
+  } cases[] = {{"sigrok:nosuch", "The instrument is the sigrok device sigrok:nosuch."},
+               {"sound:nosuch", "The instrument is the sound card, sound:nosuch."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.instrument);
+    ProgramRun run = run_program(dir_, "-l", "RH<dump>QAH<dump>QA QY",
+                                 std::string("CORVANE_INSTRUMENT=") + c.instrument);
+    const auto screens = run.screens();
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_TRUE(shows(screens[0], "REAL-TIME ACQUISITION SUBMENU"));
+    EXPECT_TRUE(shows(screens[0], c.sentence)) << run.output;
+    EXPECT_TRUE(shows(screens[1], "ERROR 8"));
+    EXPECT_TRUE(shows(screens[1], c.sentence)) << run.output;
+  }
+}
+
 TEST_F(InstrumentSources, ASilentDeviceIsError33AndAServerThatEndsMidRecordIsError34) {
   {
     SoundServer silent(SoundServer::Feed::kNothing);
