@@ -1,9 +1,11 @@
 // A PulseAudio server of the test's own, as the end-to-end tests of the sound
 // card run it: its runtime directory and home in a fresh directory, the native
 // protocol, and one capture device, "fromfile" (16-bit stereo at 48000 Hz),
-// fed through a FIFO by a thread of the test. The feed is a known pattern, or
-// nothing at all (a device that delivers nothing). Ready when the server lists
+// fed through a FIFO by a thread of the test. The feed is a known pattern, as
+// fast as the server takes it or at the pace of a sound card (the benchmarks),
+// or nothing at all (a device that delivers nothing). Ready when the server lists
 // the device (within a deadline); stopped and cleaned up when the test ends.
+// The benchmarks start it too, so it stands on its own.
 #pragma once
 
 #include <fcntl.h>
@@ -17,15 +19,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/run_program.h"
-
 class SoundServer {
  public:
-  enum class Feed { kPattern, kNothing };
+  enum class Feed { kPattern, kPatternInRealTime, kNothing };
   static constexpr int kRate = 48000;
 
   // The fed frame n: left (n mod 65536) - 32768, right 32767 - (n mod 65536),
@@ -34,7 +36,10 @@ class SoundServer {
   static int16_t left(uint32_t n) { return static_cast<int16_t>(static_cast<int32_t>(n % 65536) - 32768); }
   static int16_t right(uint32_t n) { return static_cast<int16_t>(32767 - static_cast<int32_t>(n % 65536)); }
 
-  explicit SoundServer(Feed feed) : dir_(make_temp_dir()) {
+  explicit SoundServer(Feed feed) {
+    char pattern[] = "/tmp/corvane-sound-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir_ = pattern;
     signal(SIGPIPE, SIG_IGN);  // the feed outlives a server the test stops
     pid_ = fork();
     if (pid_ == 0) {
@@ -51,7 +56,7 @@ class SoundServer {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (run_command(environment() + " pactl list short sources 2>/dev/null").find("fromfile") != std::string::npos) {
+      if (output_of(environment() + " pactl list short sources 2>/dev/null").find("fromfile") != std::string::npos) {
         ready_ = true;
         break;
       }
@@ -60,26 +65,29 @@ class SoundServer {
     if (!ready_) return;
     // The server made the FIFO and reads it; a writer opens it without waiting.
     fd_ = open(fifo().c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd_ >= 0 && feed == Feed::kPattern) feeder_ = std::thread([this] { feed_pattern(); });
+    if (fd_ >= 0 && feed != Feed::kNothing)
+      feeder_ = std::thread([this, feed] { feed_pattern(feed == Feed::kPatternInRealTime); });
   }
   ~SoundServer() {
     stopping_ = true;
     if (feeder_.joinable()) feeder_.join();
     stop();
     if (fd_ >= 0) close(fd_);
-    run_command("rm -rf '" + dir_ + "'");
+    if (!dir_.empty()) output_of("rm -rf '" + dir_ + "'");
   }
   SoundServer(const SoundServer&) = delete;
   SoundServer& operator=(const SoundServer&) = delete;
 
   bool ready() const { return ready_ && fd_ >= 0; }
+  // The server's runtime directory (its socket is pulse/native there).
+  const std::string& directory() const { return dir_; }
   // The variables that lead a program to this server.
   std::string environment() const { return "XDG_RUNTIME_DIR='" + dir_ + "' HOME='" + dir_ + "'"; }
   // True once a program records from the device (within a deadline).
   bool wait_for_recording() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (!run_command(environment() + " pactl list short source-outputs 2>/dev/null").empty()) return true;
+      if (!output_of(environment() + " pactl list short source-outputs 2>/dev/null").empty()) return true;
       usleep(20 * 1000);
     }
     return false;
@@ -95,16 +103,31 @@ class SoundServer {
 
  private:
   std::string fifo() const { return dir_ + "/feed"; }
-  // Writes the pattern as fast as the server takes it, until the test ends,
-  // in blocks of PIPE_BUF bytes: each goes into the FIFO whole or not at all,
-  // so the server never reads half a frame.
-  void feed_pattern() {
-    constexpr size_t kFrames = 1024;  // 4096 bytes
+  static std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      pclose(pipe);
+    }
+    return out;
+  }
+  // Writes the pattern until the test ends, as fast as the server takes it or
+  // one block every 128 frames' time, in blocks of at most PIPE_BUF bytes:
+  // each goes into the FIFO whole or not at all, so the server never reads
+  // half a frame.
+  void feed_pattern(bool real_time) {
+    const size_t kFrames = real_time ? 128 : 1024;  // 4096 bytes at most
     std::vector<int16_t> block(2 * kFrames);
     uint32_t n = 0;
     bool pending = false;
+    auto next = std::chrono::steady_clock::now();
     while (!stopping_) {
       if (!pending) {
+        if (real_time) {
+          next += std::chrono::microseconds(1000000LL * static_cast<long long>(kFrames) / kRate);
+          std::this_thread::sleep_until(next);
+        }
         for (size_t i = 0; i < kFrames; ++i, ++n) {
           block[2 * i] = left(n);
           block[2 * i + 1] = right(n);
