@@ -249,6 +249,23 @@ TEST_F(InstrumentSources, TheHelpOfTheSubmenuAndOfTheErrorNamesTheInstrumentInUs
   }
 }
 
+// The live spectrum example, its loops cut to two rounds each and the exit
+// question after them: four spectra of 1024 points from the demo device, the
+// last one left in the memory.
+TEST_F(InstrumentSources, TheLiveSpectrumExampleAcquiresTransformsAndPlotsAgainAndAgain) {
+  std::string text = read_file(std::string(CORVANE_SOURCE_DIR) + "/examples/live_spectrum.txt");
+  for (size_t at; (at = text.find(" 32767>")) != std::string::npos;) text.replace(at, 7, " 2>");
+  write_file(dir_ + "/live.txt", text + "QPRY\n");
+  ASSERT_EQ(run_command("cd '" + dir_ + "' && " + CORVANE_MACRO_BINARY + " compile live.txt zqauto.mac; echo $?"),
+            "0\n");
+  ProgramRun run = run_program(dir_, "-x", "", "CORVANE_INSTRUMENT=sigrok:demo");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const auto screen = run.last_screen();
+  ASSERT_GE(screen.size(), 12u);  // the rows, without the heading line
+  EXPECT_EQ(screen[11], "0               1024          sigrok demo A0           F       (X)") << run.output;
+  EXPECT_EQ(file("zqport.txt"), "\n48000\n");
+}
+
 TEST_F(InstrumentSources, ASilentDeviceIsError33AndAServerThatEndsMidRecordIsError34) {
   {
     SoundServer silent(SoundServer::Feed::kNothing);
