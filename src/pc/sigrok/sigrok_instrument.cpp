@@ -1,8 +1,9 @@
 // A libsigrok device as an instrument: found by its driver's scan with the
 // options of the entry (conn=..., serialcomm=...), its analog channels and
 // samplerates, and one record taken by a session that runs on a thread of its
-// own (libsigrok's session loop blocks) while this thread watches the stop
-// check and the deadline.
+// own, in a main context of its own (libsigrok's session loop blocks, and what
+// a session leaves in a context must not reach the next one), while this
+// thread watches the stop check and the deadline.
 #include "pc/sigrok/sigrok_instrument.h"
 
 #include <algorithm>
@@ -152,7 +153,11 @@ class SigrokInstrument : public Instrument {
     std::vector<const sr_channel*> channels;
     std::vector<std::vector<double>>* samples = nullptr;
     size_t count = 0;
+    bool started = false;  // the session runs (or could not start: `start_error`)
+    bool running = false;  // it may be stopped (not yet being destroyed)
     bool ended = false;
+    int start_error = SR_OK;
+    sr_session* session = nullptr;
     const SigrokLibrary* lib = nullptr;
     bool full() const {
       for (const auto& s : *samples)
@@ -219,20 +224,45 @@ RecordEnd SigrokInstrument::record(long long rate, int count, const std::vector<
   code = lib_->sr_config_set(device_, nullptr, SR_CONF_LIMIT_SAMPLES, lib_->g_variant_new_uint64(static_cast<guint64>(count)));
   if (code != SR_OK) return failed("sample count", code);
 
-  sr_session* session = nullptr;
-  if ((code = lib_->sr_session_new(lib_->context, &session)) != SR_OK) return failed("session", code);
-  lib_->sr_session_dev_add(session, device_);
-  lib_->sr_session_datafeed_callback_add(session, take_packet, &feed);
-  if ((code = lib_->sr_session_start(session)) != SR_OK) {
-    lib_->sr_session_destroy(session);
-    return failed("start", code);
-  }
   std::thread runner([&] {
-    lib_->sr_session_run(session);
+    GMainContext* context = lib_->g_main_context_new();
+    lib_->g_main_context_push_thread_default(context);
+    sr_session* session = nullptr;
+    int error = lib_->sr_session_new(lib_->context, &session);
+    if (error == SR_OK) {
+      lib_->sr_session_dev_add(session, device_);
+      lib_->sr_session_datafeed_callback_add(session, take_packet, &feed);
+      error = lib_->sr_session_start(session);
+    }
+    {
+      std::lock_guard<std::mutex> hold(feed.lock);
+      feed.started = true;
+      feed.start_error = error;
+      feed.running = error == SR_OK;
+      feed.session = session;
+      feed.changed.notify_all();
+    }
+    if (error == SR_OK) lib_->sr_session_run(session);
+    {
+      std::lock_guard<std::mutex> hold(feed.lock);
+      feed.running = false;
+    }
+    if (session) lib_->sr_session_destroy(session);
+    lib_->g_main_context_pop_thread_default(context);
+    lib_->g_main_context_unref(context);
     std::lock_guard<std::mutex> hold(feed.lock);
     feed.ended = true;
     feed.changed.notify_all();
   });
+  {
+    std::unique_lock<std::mutex> hold(feed.lock);
+    feed.changed.wait(hold, [&] { return feed.started; });
+    if (feed.start_error != SR_OK) {
+      hold.unlock();
+      runner.join();
+      return failed("start", feed.start_error);
+    }
+  }
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::microseconds(static_cast<long long>(1e6 * count / static_cast<double>(rate))) +
                         std::chrono::seconds(kSilenceGraceSeconds);
@@ -256,9 +286,14 @@ RecordEnd SigrokInstrument::record(long long rate, int count, const std::vector<
       break;
     }
   }
-  lib_->sr_session_stop(session);
+  {
+    // A complete record ends the session by itself (the sample limit); only
+    // a record cut short is stopped.
+    std::unique_lock<std::mutex> hold(feed.lock);
+    if (end == RecordEnd::kComplete) feed.changed.wait_for(hold, std::chrono::seconds(1), [&] { return !feed.running; });
+    if (feed.running) lib_->sr_session_stop(feed.session);
+  }
   runner.join();
-  lib_->sr_session_destroy(session);
   if (end == RecordEnd::kFailed) {
     const std::string message = sigrok::take_sigrok_message();
     *reason = message.empty() ? "the device ended the record early" : message;

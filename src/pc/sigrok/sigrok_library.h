@@ -18,7 +18,9 @@ namespace pc::sigrok {
   X(sr_session_stop) X(sr_analog_to_float) X(sr_log_callback_set) X(sr_log_loglevel_set)           \
   X(sr_strerror) X(g_slist_append) X(g_slist_free) X(g_variant_new_uint64) X(g_variant_new_string) \
   X(g_variant_new_boolean) X(g_variant_new_int32) X(g_variant_new_double) X(g_variant_get_uint64)  \
-  X(g_variant_lookup_value) X(g_variant_get_fixed_array) X(g_variant_unref) X(g_variant_ref_sink)
+  X(g_variant_lookup_value) X(g_variant_get_fixed_array) X(g_variant_unref) X(g_variant_ref_sink)    \
+  X(g_main_context_new) X(g_main_context_unref) X(g_main_context_push_thread_default)               \
+  X(g_main_context_pop_thread_default)
 
 struct SigrokLibrary {
 #define CORVANE_SIGROK_POINTER(name) decltype(&::name) name = nullptr;
