@@ -199,6 +199,19 @@ TEST_F(InstrumentSources, TheSoundCardRecordsWhatTheSoundServerWasFed) {
   }
 }
 
+// Without a sound server a sound device is ALSA's: its "null" device records
+// silence, at once.
+TEST_F(InstrumentSources, WithoutASoundServerTheSoundCardIsAnAlsaDevice) {
+  const std::string no_server = make_temp_dir();
+  ProgramRun run = run_program(dir_, "-l", rate_and_source(8000, 1) + "A IA0NULL<Enter><Enter> QY",
+                               "CORVANE_INSTRUMENT=sound:null XDG_RUNTIME_DIR=" + no_server + " HOME=" + no_server);
+  EXPECT_EQ(run.status, 0) << run.output;
+  const SignalFile record = signal_file(file("NULL.ffd"));
+  EXPECT_EQ(record.description, "Sound null L");
+  EXPECT_EQ(record.values, std::vector<double>(512, 0.0));
+  run_command("rm -rf '" + no_server + "'");
+}
+
 TEST_F(InstrumentSources, ADeviceThatCannotBeOpenedOrLacksTheSourceLeavesTheMemoryAsItWas) {
   const std::string no_server = make_temp_dir();
   const struct {

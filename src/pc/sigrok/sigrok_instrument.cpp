@@ -319,7 +319,7 @@ std::unique_ptr<Instrument> open_sigrok_instrument(const std::string& spec, Open
     return nullptr;
   }
   sigrok::take_sigrok_message();
-  if (int code = lib->sr_driver_init(lib->context, driver); code != SR_OK) {
+  if (int code = sigrok::init_driver_once(lib, driver); code != SR_OK) {
     failure->reason = "driver " + driver_name + ": " + lib->sr_strerror(code);
     return nullptr;
   }
@@ -359,7 +359,7 @@ std::vector<std::string> sigrok_devices_present() {
   if (!lib) return found;
   for (const char* name : kQuickDrivers) {
     sr_dev_driver* driver = driver_named(*lib, name);
-    if (!driver || lib->sr_driver_init(lib->context, driver) != SR_OK) continue;
+    if (!driver || sigrok::init_driver_once(lib, driver) != SR_OK) continue;
     if (GSList* devices = lib->sr_driver_scan(driver, nullptr)) {
       found.push_back(std::string("sigrok:") + name);
       lib->g_slist_free(devices);

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace pc::sigrok {
@@ -28,6 +29,7 @@ int keep_message(void*, int level, const char* format, va_list args) {
 SigrokLibrary library;
 const char* failure = nullptr;
 bool tried = false;
+std::set<sr_dev_driver*> initialised;  // drivers initialised in this context
 
 }  // namespace
 
@@ -55,6 +57,13 @@ SigrokLibrary* sigrok_library(const char** why) {
   return failure ? nullptr : &library;
 }
 
+int init_driver_once(SigrokLibrary* lib, sr_dev_driver* driver) {
+  if (initialised.count(driver)) return SR_OK;
+  const int code = lib->sr_driver_init(lib->context, driver);
+  if (code == SR_OK) initialised.insert(driver);
+  return code;
+}
+
 std::string take_sigrok_message() {
   std::lock_guard<std::mutex> hold(message_lock);
   std::string message;
@@ -66,6 +75,7 @@ void end_sigrok_library() {
   if (!tried || failure) return;
   library.sr_exit(library.context);
   library.context = nullptr;
+  initialised.clear();
   tried = false;  // a later use starts a new context
 }
 

@@ -32,6 +32,9 @@ struct SigrokLibrary {
 // The library with every function found and its context made, or null when
 // libsigrok cannot be loaded (the reason in `why`).
 SigrokLibrary* sigrok_library(const char** why);
+// Initialises a driver once per context (each initialisation makes the
+// driver a new context, leaving the last one behind); SR_OK or the error.
+int init_driver_once(SigrokLibrary* lib, struct sr_dev_driver* driver);
 // The last warning or error libsigrok logged since the last call ("" if none).
 std::string take_sigrok_message();
 // Ends the context (at shutdown); a later use makes a new one.
