@@ -55,7 +55,9 @@ void load_port_setting() {
   std::string rate;
   for (int c; whole && in && (c = in.get()) != EOF && c != '\n' && rate.size() < 12;) rate.push_back(static_cast<char>(c));
   rate = trimmed(rate);
-  if (!rate.empty() && rate.size() <= 11 && rate.find_first_not_of("0123456789") == std::string::npos)
+  // The form's rate field holds at most ten digits of a 32-bit number.
+  if (!rate.empty() && rate.size() <= 10 && rate.find_first_not_of("0123456789") == std::string::npos &&
+      std::stoll(rate) <= 2147483647LL)
     kept_rate = std::stoll(rate);
 }
 

@@ -405,6 +405,29 @@ TEST_F(AcquisitionTest, APortFileWithoutALineFeedIsNoChoice) {
   }
 }
 
+// The second line of the kept choice is the instruments' rate: a number the
+// form's field can hold, or no rate.
+TEST_F(AcquisitionTest, TheKeptRateIsANumberOnTheSecondLine) {
+  const struct {
+    std::string text;
+    const char* device;
+    long long rate;
+  } cases[] = {{"sigrok:demo\n96000\n", "sigrok:demo", 96000},
+               {"sound\n 44100 \n", "sound", 44100},
+               {"sound\nfast\n", "sound", 0},
+               {"sound\n99999999999\n", "sound", 0},
+               {"sound", "sound", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file(kPortFileName, c.text);
+    begin("");
+    unsetenv("CORVANE_SERIAL");
+    EXPECT_EQ(adc_probe(), 1);
+    EXPECT_STREQ(pc::serial_device_path(), c.device);
+    EXPECT_EQ(instrument_rate(), c.rate);
+  }
+}
+
 TEST_F(AcquisitionTest, PortChoiceIsKeptAcrossRunsAndCorvaneSerialIsNoChoice) {
   write_file(kPortFileName, "/dev/ttyUSB5\n");
   begin("<dump><Enter><Enter>");

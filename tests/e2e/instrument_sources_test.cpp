@@ -110,6 +110,23 @@ TEST_F(InstrumentSources, TheDemoDeviceRecordsWhatSigrokCliReadsFromIt) {
   }
 }
 
+// The set-up form's window is applied to a good record: a Hanning window
+// takes the ends to zero and keeps the middle.
+TEST_F(InstrumentSources, TheWindowOfTheFormIsAppliedToTheRecord) {
+  ProgramRun run = run_program(dir_, "-l", "RS<Up>48000<Enter>12<Enter>A IA0WIN<Enter><Enter> QY",
+                               "CORVANE_INSTRUMENT=sigrok:demo");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const SignalFile record = signal_file(file("WIN.ffd"));
+  const std::vector<double> plain = sigrok_cli_values("A1", 48000, 512);
+  ASSERT_EQ(record.values.size(), 512u);
+  ASSERT_EQ(plain.size(), 512u);
+  EXPECT_EQ(record.values[0], 0.0);
+  EXPECT_LT(std::fabs(record.values[511]), 0.01);
+  EXPECT_NEAR(record.values[256], plain[256], 1e-3);
+  EXPECT_GT(std::fabs(plain[1]), 1.0);  // the window, not the signal, makes the ends small
+  EXPECT_LT(std::fabs(record.values[1]), 0.01 * std::fabs(plain[1]));
+}
+
 TEST_F(InstrumentSources, TheInstrumentChosenInThePortFieldIsKeptWithItsRateAndTheSettingsKeepTheirBytes) {
   EXPECT_EQ(run_program(dir_, "-l", "QY").status, 0);
   const std::string settings = file("SYSPAR.FFT");
