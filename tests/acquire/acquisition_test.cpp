@@ -356,6 +356,21 @@ TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByIt
   expect_settings_unchanged();
 }
 
+// A device path longer than the Port field is shown cut, its last character
+// a '~'; leaving the field as it is keeps the whole path.
+TEST_F(AcquisitionTest, ALongPathInThePortFieldIsMarkedAsCut) {
+  const std::string path = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0";
+  unsetenv("CORVANE_SERIAL");
+  begin("<dump><Up><Up><Up><Enter><Esc>");
+  pc::choose_serial_device(path.c_str());
+  acquisition_setup();
+  ASSERT_GE(dumps.size(), 1u);
+  const std::vector<std::string> rows = dump_rows(0);
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_NE(rows[4].find("\u2502 Port : " + path.substr(0, 39) + "~ \u2502"), std::string::npos) << rows[4];
+  EXPECT_EQ(std::string(pc::chosen_serial_device()), path);
+}
+
 TEST_F(AcquisitionTest, APortWithAStableNameIsListedByItAloneWhenTheListIsFull) {
   // Six kernel names, each a device of its own, and stable names for two of
   // them: eight entries for six rows.
