@@ -318,6 +318,8 @@ TEST_F(InstrumentSources, ASilentDeviceIsError33AndAServerThatEndsMidRecordIsErr
   ASSERT_GE(run.screens().size(), 1u);
   EXPECT_TRUE(shows(run.screens()[0], "\u2502 Code : #34 ")) << run.output;
   EXPECT_TRUE(shows(run.screens()[0], "\u2502 I/O Communication error with Sound fromfile. ")) << run.output;
+  // The second line is the sound library's reason.
+  EXPECT_TRUE(shows(run.screens()[0], "\u2502 Connection terminated ")) << run.output;
   EXPECT_EQ(run.screens()[0][12], kEmptyMemory0);
 }
 
