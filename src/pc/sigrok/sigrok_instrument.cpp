@@ -28,12 +28,12 @@ const GVariantType* const kArrayOfUint64 = reinterpret_cast<const GVariantType*>
 
 // The group that may use the device when libsigrok's words say that the
 // permission was refused: plugdev for USB devices, dialout for serial ones.
-std::string group_for(const std::string& message, const std::string& spec) {
+std::string group_for(const std::string& message, const std::string& entry) {
   const bool refused = message.find("ermission") != std::string::npos ||
                        message.find("ccess denied") != std::string::npos ||
                        message.find("LIBUSB_ERROR_ACCESS") != std::string::npos;
   if (!refused) return "";
-  return spec.find("conn=/dev/tty") != std::string::npos ? "dialout" : "plugdev";
+  return entry.find("conn=/dev/tty") != std::string::npos ? "dialout" : "plugdev";
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -303,14 +303,14 @@ RecordEnd SigrokInstrument::record(long long rate, int count, const std::vector<
 
 }  // namespace
 
-std::unique_ptr<Instrument> open_sigrok_instrument(const std::string& spec, OpenFailure* failure) {
+std::unique_ptr<Instrument> open_sigrok_instrument(const std::string& entry, OpenFailure* failure) {
   const char* why = nullptr;
   SigrokLibrary* lib = sigrok::sigrok_library(&why);
   if (!lib) {
     failure->reason = why;
     return nullptr;
   }
-  std::vector<std::string> words = split(spec, ':');
+  std::vector<std::string> words = split(entry, ':');
   const std::string driver_name = words.front();
   words.erase(words.begin());
   sr_dev_driver* driver = driver_named(*lib, driver_name);
@@ -333,7 +333,7 @@ std::unique_ptr<Instrument> open_sigrok_instrument(const std::string& spec, Open
   if (!devices) {
     const std::string message = sigrok::take_sigrok_message();
     failure->reason = message.empty() ? "no device found" : message;
-    failure->group = group_for(message, spec);
+    failure->group = group_for(message, entry);
     return nullptr;
   }
   auto* device = static_cast<sr_dev_inst*>(devices->data);
@@ -341,7 +341,7 @@ std::unique_ptr<Instrument> open_sigrok_instrument(const std::string& spec, Open
   if (int code = lib->sr_dev_open(device); code != SR_OK) {
     const std::string message = sigrok::take_sigrok_message();
     failure->reason = message.empty() ? lib->sr_strerror(code) : message;
-    failure->group = group_for(message, spec);
+    failure->group = group_for(message, entry);
     return nullptr;
   }
   return std::make_unique<SigrokInstrument>(lib, driver, device, driver_name);

@@ -10,7 +10,7 @@
 
 namespace pc {
 
-std::unique_ptr<Instrument> open_sigrok_instrument(const std::string& spec, OpenFailure* failure);
+std::unique_ptr<Instrument> open_sigrok_instrument(const std::string& entry, OpenFailure* failure);
 // "sigrok:DRIVER" for each device a quick scan finds (USB drivers and demo).
 std::vector<std::string> sigrok_devices_present();
 void close_sigrok_library();

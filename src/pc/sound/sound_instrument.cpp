@@ -93,7 +93,7 @@ class PulseConnection {
   struct Source {
     bool found = false;
     std::string name;
-    pa_sample_spec spec{};
+    pa_sample_spec format{};
     bool monitor = false;
   };
   std::string default_source() {
@@ -138,7 +138,7 @@ class PulseInstrument : public Instrument {
   PulseInstrument(const PulseLibrary* lib, std::unique_ptr<PulseConnection> connection, PulseConnection::Source source)
       : lib_(lib), connection_(std::move(connection)), source_(std::move(source)) {}
   std::string name() const override { return "Sound " + source_.name; }
-  std::vector<std::string> channels() const override { return channel_names(source_.spec.channels); }
+  std::vector<std::string> channels() const override { return channel_names(source_.format.channels); }
   // The server converts to any rate: every usual one is offered.
   RateOffer rates() const override {
     RateOffer offer;
@@ -146,14 +146,14 @@ class PulseInstrument : public Instrument {
     return offer;
   }
   long long preferred_rate() const override {
-    return rates().accepts(source_.spec.rate) ? source_.spec.rate : 48000;
+    return rates().accepts(source_.format.rate) ? source_.format.rate : 48000;
   }
   RecordEnd record(long long rate, int count, const std::vector<int>& wanted, std::vector<std::vector<double>>* samples,
                    StopCheck stop, std::string* reason) override {
     samples->assign(wanted.size(), {});
-    const unsigned channels = source_.spec.channels >= 2 ? 2 : 1;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(rate), static_cast<uint8_t>(channels)};
-    pa_stream* stream = lib_->pa_stream_new(connection_->context(), "Corvane record", &spec, nullptr);
+    const unsigned channels = source_.format.channels >= 2 ? 2 : 1;
+    const pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<uint32_t>(rate), static_cast<uint8_t>(channels)};
+    pa_stream* stream = lib_->pa_stream_new(connection_->context(), "Corvane record", &format, nullptr);
     if (!stream) {
       *reason = connection_->error();
       return RecordEnd::kFailed;
