@@ -49,6 +49,8 @@ void load_port_setting() {
     }
     line.push_back(static_cast<char>(c));
   }
+  // A path ends at a NUL byte: what follows it is no part of the choice.
+  line = line.substr(0, line.find('\0'));
   pc::choose_serial_device(trimmed(line).c_str());
   // The rate, a number alone on the second line; anything else is no rate.
   kept_rate = 0;
