@@ -12,7 +12,7 @@ seconds="${1:-300}"
 [ $# -gt 0 ] && shift
 readers=("$@")
 [ ${#readers[@]} -eq 0 ] &&
-  readers=(signal_file settings_file macro_player help_viewer pm97_block key_script key_decoder)
+  readers=(signal_file settings_file macro_player help_viewer pm97_block key_script key_decoder port_setting)
 build="${CORVANE_FUZZ_BUILD:-}"
 if [ -z "$build" ]; then
   "$here/scripts/ensure-packages.sh" clang libclang-rt-14-dev cmake make pkg-config libncurses-dev

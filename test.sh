@@ -7,7 +7,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libsdl2-dev libx11-dev \
   libgtest-dev tmux xterm xvfb x11-apps xdotool libsndfile1-dev python3-numpy python3-scipy clang libclang-rt-14-dev \
   libbenchmark-dev libfftw3-dev openssh-server parallel rsync octave locales \
-  debhelper dpkg-dev fakeroot lintian man-db desktop-file-utils
+  debhelper dpkg-dev fakeroot lintian man-db desktop-file-utils \
+  libsigrok-dev libpulse-dev libasound2-dev sigrok-cli pulseaudio pulseaudio-utils
 jobs="$(nproc)"
 for variant in plain sanitize; do
   dir="$here/build-tests-$variant"

@@ -4,7 +4,8 @@
 # script) and fails, naming file and line, when one crosses a layer upwards or
 # between subsystems without a listed arrow, or names a folder with no place here;
 # and when a file outside pc/ includes a host library's header (the terminal's,
-# the graphics', the pictures', the sound files'): pc/ alone talks to the host.
+# the graphics', the pictures', the sound files', the instruments'): pc/ alone
+# talks to the host.
 # Usage: scripts/check-layers.sh [SRC_DIR]
 set -euo pipefail
 src="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
@@ -75,8 +76,9 @@ exec awk -v rules="$rules" '
       }
     }
     # <curses.h>, <ncursesw/curses.h>, <term.h>, <termios.h>, <asm/termbits.h>,
-    # <chafa.h>, <glib.h>, <SDL2/SDL.h>, <png.h>, <zlib.h>, <sndfile.h> ...
-    /^[ \t]*#[ \t]*include[ \t]*<(n?curses|ncursesw\/|term\.h|termios\.h|asm\/termbits|chafa|glib|SDL|png\.h|zlib\.h|sndfile)/ {
+    # <chafa.h>, <glib.h>, <SDL2/SDL.h>, <png.h>, <zlib.h>, <sndfile.h>,
+    # <libsigrok/libsigrok.h>, <pulse/pulseaudio.h>, <alsa/asoundlib.h> ...
+    /^[ \t]*#[ \t]*include[ \t]*<(n?curses|ncursesw\/|term\.h|termios\.h|asm\/termbits|chafa|glib|SDL|png\.h|zlib\.h|sndfile|libsigrok|pulse\/|alsa\/)/ {
       if (own == "pc" || !(own in known)) next
       header = $0
       sub(/^[^<]*</, "", header)

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "acquire/instrument_acquisition.h"
 #include "acquire/pm97_block.h"
 #include "acquire/port_setting.h"
 #include "acquire/serial_line.h"
@@ -20,6 +22,7 @@
 #include "core/system_parameters.h"
 #include "generate/generator_support.h"
 #include "generate/window_formulas.h"
+#include "pc/instrument.h"
 #include "pc/pc.h"
 #include "pc/serial.h"
 #include "ui/console.h"
@@ -78,20 +81,12 @@ bool user_stops_wait() {
 // Error 8 for a device that cannot be opened: the device and the host's
 // reason, and for a refused permission the group to join.
 void report_open_failure(const char* device, int error) {
-  const char* reason = std::strerror(error);
-  // The box has room for 76 characters a line: a long path gives way.
-  std::string name = device;
-  const size_t reason_length = std::strlen(reason);
-  const size_t room = reason_length < 60 ? 76 - 2 - reason_length : 14;
-  if (name.size() > room) name = name.substr(0, room - 1) + "~";
-  const std::string what = name + ": " + reason;
-  std::string hint;
-  if (error == EACCES) {
-    const std::string group = pc::serial_device_group(device);
-    hint = group.empty() ? "Ask for read and write access to the device."
-                         : "Join its group: sudo usermod -aG " + group + " $USER, then log in again.";
+  if (error != EACCES) {
+    report_device_failure(device, std::strerror(error), "", nullptr);
+    return;
   }
-  report_error(8, "System error as occured.", what.c_str(), hint.empty() ? nullptr : hint.c_str());
+  report_device_failure(device, std::strerror(error), pc::serial_device_group(device),
+                        "Ask for read and write access to the device.");
 }
 
 // The exchange after the port is open; the error reported, or 0.
@@ -149,9 +144,17 @@ int adc_probe() {
   return 1;
 }
 
-void adc_close() { line_close(); }
+void adc_close() {
+  line_close();
+  pc::close_instrument_libraries();
+}
 
 void acquire_waveform() {
+  const std::string instrument = pc::serial_device_path();
+  if (pc::instrument_kind(instrument) != pc::InstrumentKind::kSerial) {
+    acquire_from_instrument(instrument);
+    return;
+  }
   params.current_nb_points = kBlockSamples;
   std::vector<uint8_t> buffer;
   try {
@@ -196,19 +199,52 @@ constexpr int kPortFieldWidth = 40;
 constexpr int kListedPorts = 6;       // rows 8 to 13 of the form
 constexpr int kListedNameWidth = 18;  // after the number and a blank, to the frame
 
-// The ports the form lists while it runs (the Port field's check reads them).
+// The ports and instruments the form lists while it runs (the Port field's
+// check reads them), and the one a typed number picked, as the field shows it.
 std::vector<std::string> listed_ports;
+std::string picked_path;
+std::string picked_shown;
 
-// Esc always passes; a number must be one of the listed ports.
+// The rates of the instrument whose form runs; unknown (it could not be
+// opened): any positive rate, the acquisition then says what is wrong.
+pc::RateOffer offered_rates;
+bool rates_known = false;
+
+bool is_number(const char* text) {
+  bool digits = false;
+  for (const char* c = text; *c; ++c) {
+    if (*c >= '0' && *c <= '9') digits = true;
+    else if (*c != ' ') return false;
+  }
+  return digits;
+}
+
+// Esc always passes; a number must be one of the listed ports, and the field
+// then shows the device it picked.
 int check_port(FieldHandle f, int key) {
   if (key == 27) return kValidateAccept;
   char text[kPortFieldWidth + 1];
   f_getstring(f, text, sizeof text);
   std::string path;
-  return port_from_entry(text, listed_ports, &path) ? kValidateAccept : kValidateRefuse;
+  if (!port_from_entry(text, listed_ports, &path)) return kValidateRefuse;
+  if (is_number(text)) {
+    picked_path = path;
+    picked_shown = cut_marked(path, kPortFieldWidth);
+    f_setbuffer(f, picked_shown.c_str());
+  }
+  return kValidateAccept;
 }
 
-// The list of the ports present beside the fields, numbered for the Port field.
+// A rate the instrument does not offer is refused as a value out of range.
+int check_rate(FieldHandle f, int key) {
+  if (key == 27) return kValidateAccept;
+  const long long rate = f_getlong(f);
+  const bool good = rates_known ? offered_rates.accepts(rate) : rate > 0;
+  return good ? kValidateAccept : kValidateRefuse;
+}
+
+// The list of the ports and instruments present beside the fields, numbered
+// for the Port field.
 void show_ports(WindowHandle w) {
   w_putsat(w, 28, 7, "Ports :");
   if (listed_ports.empty()) w_putsat(w, 28, 8, "none found");
@@ -223,9 +259,26 @@ void show_ports(WindowHandle w) {
 }  // namespace
 
 void acquisition_setup() {
+  // The form of the instrument in use: the PM97's asks for the baud rate and
+  // the wait ticks; the sound card's and a sigrok device's for the sampling rate.
+  const std::string in_use = pc::serial_device_path();
+  const bool pm97 = pc::instrument_kind(in_use) == pc::InstrumentKind::kSerial;
+  std::string title = " PM97 Acquisition Setup ";
+  long long rate = instrument_rate();
+  rates_known = false;
+  if (!pm97) {
+    pc::OpenFailure failure;
+    std::unique_ptr<pc::Instrument> instrument = pc::open_instrument(in_use, &failure);
+    title = " " + (instrument ? instrument->name() : in_use) + " Acquisition Setup ";
+    if (instrument) {
+      offered_rates = instrument->rates();
+      rates_known = true;
+      if (!offered_rates.accepts(rate)) rate = instrument->preferred_rate();
+    }
+  }
   const WindowHandle w = w_open(16, 4, 49, 14);
   if (w == kNoWindow) return;
-  w_umessage(w, " PM97 Acquisition Setup ");
+  w_umessage(w, title.c_str());
   static const char* const kText[] = {
       "   Window     Source",    " 0 None",
       " 1 Hanning    Channel A", " 2 Hamming    Channel B",
@@ -238,52 +291,83 @@ void acquisition_setup() {
       "11            Memory  8",
   };
   for (int row = 1; row <= 13; ++row) w_putsat(w, 1, row, kText[row - 1]);
-  listed_ports = ports_to_list(pc::serial_ports_present(), kListedPorts);
+  // Serial ports first, then the instruments found, as many as the rows take.
+  std::vector<std::string> present = pc::serial_ports_present();
+  for (const std::string& found : pc::instruments_present()) present.push_back(found);
+  listed_ports = ports_to_list(present, kListedPorts);
+  picked_path.clear();
+  picked_shown.clear();
   show_ports(w);
 
   // The port comes first, on the top row: the form still starts on the window
   // type, and Enter on the signal source still ends it.
   const FieldHandle port =
       append_field(w, 1, 0, "Port : ", std::string(kPortFieldWidth, '_').c_str(), kClassPrintable);
-  const FieldHandle baud = append_field(w, 28, 2, "Baudrate     ", "_____", kClassDigits);
-  const FieldHandle wait = append_field(w, 28, 3, "Waitticks  :   ", "___", kClassDigits);
+  FieldHandle baud = kNoField, wait = kNoField, rate_field = kNoField;
+  if (pm97) {
+    baud = append_field(w, 28, 2, "Baudrate     ", "_____", kClassDigits);
+    wait = append_field(w, 28, 3, "Waitticks  :   ", "___", kClassDigits);
+  } else {
+    rate_field = append_field(w, 28, 2, "Rate Hz ", "__________", kClassDigits);
+  }
   const FieldHandle window = append_field(w, 28, 5, "Window type   :  ", "_", kClassDigits);
   const FieldHandle source = append_field(w, 28, 6, "Signal source : ", "__", kClassDigits);
   // Without all the fields the form cannot run; the settings stay as they are.
-  if (port == kNoField || baud == kNoField || wait == kNoField || window == kNoField || source == kNoField) {
+  if (port == kNoField || (pm97 && (baud == kNoField || wait == kNoField)) || (!pm97 && rate_field == kNoField) ||
+      window == kNoField || source == kNoField) {
     w_close(w);
     return;
   }
-  // The device in use (a path longer than the field is shown cut short).
-  const std::string shown = pc::serial_device_path();
+  // The device in use (a path longer than the field is shown cut, and marked so).
+  const std::string shown = cut_marked(in_use, kPortFieldWidth);
   f_setbuffer(port, shown.c_str());
   char shown_text[kPortFieldWidth + 1];
   f_getstring(port, shown_text, sizeof shown_text);
   f_validate(port, check_port, 0);
-  f_setint(baud, whole_part(params.baud_rate), kEnable, kDisable, 0);
-  f_setint(wait, whole_part(params.wait_ticks), kEnable, kDisable, 0);
+  if (pm97) {
+    f_setint(baud, whole_part(params.baud_rate), kEnable, kDisable, 0);
+    f_setint(wait, whole_part(params.wait_ticks), kEnable, kDisable, 0);
+    for (FieldHandle f : {baud, wait}) f_validate(f, range_check, 0);
+    set_bounds(1, 110.0, 19200.0);
+    set_bounds(2, 1.0, 36.0);
+    set_bounds(3, 0.0, 4.0);
+    set_bounds(4, 1.0, 11.0);
+  } else {
+    f_setlong(rate_field, static_cast<int32_t>(rate), kEnable, kDisable, 0);
+    f_validate(rate_field, check_rate, 0);
+    set_bounds(2, 0.0, 4.0);
+    set_bounds(3, 1.0, 11.0);
+  }
   f_setint(window, params.window_type, kEnable, kDisable, 0);
   f_setint(source, params.signal_source, kEnable, kDisable, 0);
-  for (FieldHandle f : {baud, wait, window, source}) f_validate(f, range_check, 0);
-  set_bounds(1, 110.0, 19200.0);
-  set_bounds(2, 1.0, 36.0);
-  set_bounds(3, 0.0, 4.0);
-  set_bounds(4, 1.0, 11.0);
+  for (FieldHandle f : {window, source}) f_validate(f, range_check, 0);
 
   f_batch(w, window);
   params.window_type = static_cast<int16_t>(f_getint(window));
   params.signal_source = static_cast<int16_t>(f_getint(source));
-  params.baud_rate = f_getint(baud);
-  params.wait_ticks = f_getint(wait);
+  bool keep = false;
+  if (pm97) {
+    params.baud_rate = f_getint(baud);
+    params.wait_ticks = f_getint(wait);
+  } else {
+    const long long chosen = f_getlong(rate_field);
+    keep = chosen != instrument_rate();
+    set_instrument_rate(chosen);
+  }
   // The port is the user's choice only when it was edited: the device shown
-  // may come from CORVANE_SERIAL, which is no choice to keep.
+  // may come from CORVANE_INSTRUMENT or CORVANE_SERIAL, which is no choice to keep.
   char typed[kPortFieldWidth + 1];
   f_getstring(port, typed, sizeof typed);
   std::string path;
-  if (std::strcmp(typed, shown_text) != 0 && port_from_entry(typed, listed_ports, &path)) {
-    pc::choose_serial_device(path.c_str());
-    save_port_setting();
+  if (std::strcmp(typed, shown_text) != 0) {
+    const bool picked = !picked_path.empty() && picked_shown == typed;
+    if (picked) path = picked_path;
+    if (picked || port_from_entry(typed, listed_ports, &path)) {
+      pc::choose_serial_device(path.c_str());
+      keep = true;
+    }
   }
+  if (keep) save_port_setting();
   w_close(w);
   listed_ports.clear();
 }

@@ -12,9 +12,12 @@
 
 #include "automation/error_box.h"
 #include "pc/file_save.h"
+#include "pc/instrument.h"
 #include "pc/serial.h"
 
 namespace {
+
+long long kept_rate = 0;
 
 std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -38,19 +41,39 @@ void load_port_setting() {
   constexpr size_t kLineLimit = 4096;
   std::ifstream in(kPortFileName, std::ios::binary);
   std::string line;
-  for (int c; in && (c = in.get()) != EOF && c != '\n';) {
+  bool whole = false;
+  for (int c; in && (c = in.get()) != EOF;) {
+    if (c == '\n') {
+      whole = true;
+      break;
+    }
     if (line.size() >= kLineLimit) {
       line.clear();
       break;
     }
     line.push_back(static_cast<char>(c));
   }
+  // A path ends at a NUL byte: what follows it is no part of the choice.
+  line = line.substr(0, line.find('\0'));
   pc::choose_serial_device(trimmed(line).c_str());
+  // The rate, a number alone on the second line; anything else is no rate.
+  kept_rate = 0;
+  std::string rate;
+  for (int c; whole && in && (c = in.get()) != EOF && c != '\n' && rate.size() < 12;) rate.push_back(static_cast<char>(c));
+  rate = trimmed(rate);
+  // The form's rate field holds at most ten digits of a 32-bit number.
+  if (!rate.empty() && rate.size() <= 10 && rate.find_first_not_of("0123456789") == std::string::npos &&
+      std::stoll(rate) <= 2147483647LL)
+    kept_rate = std::stoll(rate);
 }
 
+long long instrument_rate() { return kept_rate; }
+void set_instrument_rate(long long rate) { kept_rate = rate > 0 ? rate : 0; }
+
 bool save_port_setting() {
-  const std::string line = std::string(pc::chosen_serial_device()) + "\n";
-  if (pc::save_file(kPortFileName, line.data(), line.size()) == 0) return true;
+  std::string text = std::string(pc::chosen_serial_device()) + "\n";
+  if (kept_rate > 0) text += std::to_string(kept_rate) + "\n";
+  if (pc::save_file(kPortFileName, text.data(), text.size()) == 0) return true;
   report_file_not_saved(kPortFileName, errno);
   return false;
 }
@@ -63,7 +86,9 @@ bool port_from_entry(const std::string& entry, const std::vector<std::string>& l
     *path = listed[number - 1];
     return true;
   }
-  if (!text.empty() && text.find('/') == std::string::npos)
+  if (pc::instrument_kind(text) != pc::InstrumentKind::kSerial)
+    *path = text;
+  else if (!text.empty() && text.find('/') == std::string::npos)
     *path = "/dev/" + text;
   else
     *path = text;
@@ -92,11 +117,15 @@ std::vector<std::string> ports_to_list(const std::vector<std::string>& present, 
   return listed;
 }
 
+std::string cut_marked(const std::string& text, size_t width) {
+  if (width == 0) return "";
+  return text.size() > width ? text.substr(0, width - 1) + "~" : text;
+}
+
 std::string listed_port_name(const std::string& path, size_t width) {
+  if (pc::instrument_kind(path) != pc::InstrumentKind::kSerial) return cut_marked(path, width);
   // The stable names keep their kind ("by-id/..."); the others are their file name.
   const size_t serial = path.rfind("/serial/");
-  std::string name = serial != std::string::npos ? path.substr(serial + 8) : path.substr(path.rfind('/') + 1);
-  if (width == 0) return "";
-  if (name.size() > width) name = name.substr(0, width - 1) + "~";
-  return name;
+  const std::string name = serial != std::string::npos ? path.substr(serial + 8) : path.substr(path.rfind('/') + 1);
+  return cut_marked(name, width);
 }

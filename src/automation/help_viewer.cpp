@@ -6,10 +6,12 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "automation/help.h"
 #include "automation/help_files.h"
 #include "core/system_parameters.h"
+#include "pc/instrument.h"
 #include "pc/pc.h"
 #include "pc/program_files.h"
 #include "pc/serial.h"
@@ -132,14 +134,27 @@ bool find_topic(Viewer& v, char* topic) {
   return true;
 }
 
-// Words of a page that stand for what is true now: %PORT% is the serial
-// device the acquisition uses.
+// The sentence that names the instrument the acquisition uses.
+std::string instrument_sentence() {
+  const std::string in_use = pc::serial_device_path();
+  switch (pc::instrument_kind(in_use)) {
+    case pc::InstrumentKind::kSound: return "The instrument is the sound card, " + in_use + ".";
+    case pc::InstrumentKind::kSigrok: return "The instrument is the sigrok device " + in_use + ".";
+    case pc::InstrumentKind::kSerial: break;
+  }
+  return "The PM97 is on " + in_use;
+}
+
+// Words of a page that stand for what is true now: %PORT% is the device or
+// instrument text the acquisition uses, %INSTRUMENT% a sentence naming it.
 void expand_page_words(std::string* text) {
-  static const std::string kPortWord = "%PORT%";
-  for (size_t at = text->find(kPortWord); at != std::string::npos; at = text->find(kPortWord, at)) {
-    const std::string port = pc::serial_device_path();
-    text->replace(at, kPortWord.size(), port);
-    at += port.size();
+  const std::pair<std::string, std::string> words[] = {{"%PORT%", pc::serial_device_path()},
+                                                       {"%INSTRUMENT%", instrument_sentence()}};
+  for (const auto& [word, value] : words) {
+    for (size_t at = text->find(word); at != std::string::npos; at = text->find(word, at)) {
+      text->replace(at, word.size(), value);
+      at += value.size();
+    }
   }
 }
 

@@ -16,14 +16,17 @@ constexpr const char* kDefaultSerialDevice = "/dev/ttyS0";
 
 // ---- Which device -----------------------------------------------------------
 
-// The device in use: CORVANE_SERIAL when set and not empty; else the device
-// the user chose; else the default, "/dev/ttyS0".
+// The device in use: CORVANE_INSTRUMENT when set and not empty, then
+// CORVANE_SERIAL; else the device the user chose; else the default,
+// "/dev/ttyS0". It may name an instrument other than a serial one
+// ("sound", "sigrok:demo": see pc/instrument.h).
 const char* serial_device_path();
 // The user's choice (empty: none, the default applies); kept until changed or
 // until the virtual PC is reset.
 void choose_serial_device(const char* path);
 const char* chosen_serial_device();
-// True when CORVANE_SERIAL names the device, whatever the user chose.
+// True when CORVANE_INSTRUMENT or CORVANE_SERIAL names the device, whatever
+// the user chose.
 bool serial_device_overridden();
 
 // The serial ports present, by their device files: ttyS* with a UART behind

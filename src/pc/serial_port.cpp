@@ -61,8 +61,10 @@ int configure(int fd, int speed, char parity, int data_bits, int stop_bits) {
 }  // namespace
 
 const char* serial_device_path() {
-  const char* path = std::getenv("CORVANE_SERIAL");
-  if (path && *path) return path;
+  for (const char* variable : {"CORVANE_INSTRUMENT", "CORVANE_SERIAL"}) {
+    const char* path = std::getenv(variable);
+    if (path && *path) return path;
+  }
   return chosen_device.empty() ? kDefaultSerialDevice : chosen_device.c_str();
 }
 
@@ -71,8 +73,9 @@ void choose_serial_device(const char* path) { chosen_device = path ? path : ""; 
 const char* chosen_serial_device() { return chosen_device.c_str(); }
 
 bool serial_device_overridden() {
+  const char* instrument = std::getenv("CORVANE_INSTRUMENT");
   const char* path = std::getenv("CORVANE_SERIAL");
-  return path && *path;
+  return (instrument && *instrument) || (path && *path);
 }
 
 int serial_open(const char* path, int speed, char parity, int data_bits, int stop_bits) {

@@ -326,8 +326,9 @@ TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByIt
   write_file((dev / "ttyUSB0").string(), "not a device");
   unsetenv("CORVANE_SERIAL");
 
-  // 9 lists no port and is refused; 3 is the third port listed.
-  begin("<dump><Up><Up><Up>9<Enter><BS>3<Enter><Esc>");
+  // 9 lists no port and is refused; 3 is the third port listed, and the
+  // field then shows the device it picked.
+  begin("<dump><Up><Up><Up>9<Enter><BS>3<Enter><dump><Esc>");
   pc::set_serial_device_directory(dev.c_str());
   pc::choose_serial_device("/dev/ttyUSB7");
   acquisition_setup();
@@ -336,16 +337,38 @@ TEST_F(AcquisitionTest, SetupFormShowsTheDeviceInUseListsThePortsAndTakesOneByIt
   ASSERT_GE(rows.size(), 18u);
   EXPECT_NE(rows[4].find("\u2502 Port : /dev/ttyUSB7 "), std::string::npos) << rows[4];
   // A pseudo-terminal named ttyS* has no UART; a plain file is no device.
-  const char* const listed[] = {"Ports :", "1 ttyUSB2", "2 ttyUSB10", "3 ttyACM1", "4 by-id/usb-Maker_D~", ""};
+  // The sigrok demo device follows the serial ports.
+  const char* const listed[] = {"Ports :", "1 ttyUSB2", "2 ttyUSB10", "3 ttyACM1", "4 by-id/usb-Maker_D~",
+                                "5 sigrok:demo"};
   for (int i = 0; i < 6; ++i) {
     // The list stands at column 28 of the form, after the left frame.
     const std::string& row = rows[11 + i];
     const std::string right = row.substr(row.find("\u2502") + 3);
     EXPECT_EQ(right.substr(28, std::string(listed[i]).size() + 1), std::string(listed[i]) + " ") << row;
   }
+  ASSERT_GE(dumps.size(), 2u);
+  // A path longer than the field is shown cut, its last character a '~'.
+  std::string picked = (dev / "ttyACM1").string();
+  if (picked.size() > 40) picked = picked.substr(0, 39) + "~";
+  EXPECT_NE(dump_rows(1)[4].find("\u2502 Port : " + picked), std::string::npos) << dump_rows(1)[4];
   EXPECT_EQ(std::string(pc::chosen_serial_device()), (dev / "ttyACM1").string());
   EXPECT_EQ(read_text(kPortFileName), (dev / "ttyACM1").string() + "\n");
   expect_settings_unchanged();
+}
+
+// A device path longer than the Port field is shown cut, its last character
+// a '~'; leaving the field as it is keeps the whole path.
+TEST_F(AcquisitionTest, ALongPathInThePortFieldIsMarkedAsCut) {
+  const std::string path = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0";
+  unsetenv("CORVANE_SERIAL");
+  begin("<dump><Up><Up><Up><Enter><Esc>");
+  pc::choose_serial_device(path.c_str());
+  acquisition_setup();
+  ASSERT_GE(dumps.size(), 1u);
+  const std::vector<std::string> rows = dump_rows(0);
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_NE(rows[4].find("\u2502 Port : " + path.substr(0, 39) + "~ \u2502"), std::string::npos) << rows[4];
+  EXPECT_EQ(std::string(pc::chosen_serial_device()), path);
 }
 
 TEST_F(AcquisitionTest, APortWithAStableNameIsListedByItAloneWhenTheListIsFull) {
@@ -394,6 +417,29 @@ TEST_F(AcquisitionTest, APortFileWithoutALineFeedIsNoChoice) {
     unsetenv("CORVANE_SERIAL");
     EXPECT_EQ(adc_probe(), 1);
     EXPECT_STREQ(pc::serial_device_path(), c.device);
+  }
+}
+
+// The second line of the kept choice is the instruments' rate: a number the
+// form's field can hold, or no rate.
+TEST_F(AcquisitionTest, TheKeptRateIsANumberOnTheSecondLine) {
+  const struct {
+    std::string text;
+    const char* device;
+    long long rate;
+  } cases[] = {{"sigrok:demo\n96000\n", "sigrok:demo", 96000},
+               {"sound\n 44100 \n", "sound", 44100},
+               {"sound\nfast\n", "sound", 0},
+               {"sound\n99999999999\n", "sound", 0},
+               {"sound", "sound", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file(kPortFileName, c.text);
+    begin("");
+    unsetenv("CORVANE_SERIAL");
+    EXPECT_EQ(adc_probe(), 1);
+    EXPECT_STREQ(pc::serial_device_path(), c.device);
+    EXPECT_EQ(instrument_rate(), c.rate);
   }
 }
 

@@ -1,7 +1,8 @@
 // End to end in a real terminal (tmux) with the instrument simulator: the
 // wait on the line is shown while it lasts, Esc or Ctrl+End ends it as a
 // silent instrument (error 33, the memory as it was), and keys typed while
-// the waveform comes are dropped, so none answers the trigger question.
+// the waveform comes are dropped, so none answers the trigger question. A
+// long record from a sigrok device ends on Esc or Ctrl+End the same way.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,10 +32,10 @@ class InstrumentTerminal : public testing::Test {
   std::string tmux(const std::string& arguments) {
     return run_command("tmux -S " + dir_ + "/tmux.socket -f " + dir_ + "/tmux.conf " + arguments + " 2>&1");
   }
-  void start(const Pm97Simulator& simulator) {
-    const std::string command = "cd " + dir_ +
-                                " && CORVANE_DISPLAY=terminal CORVANE_SERIAL=" + simulator.device() + " " +
-                                CORVANE_BINARY + " -l; echo \"status $?\"";
+  void start(const Pm97Simulator& simulator) { start_with("CORVANE_SERIAL=" + simulator.device()); }
+  void start_with(const std::string& variables) {
+    const std::string command = "cd " + dir_ + " && CORVANE_DISPLAY=terminal " + variables + " " + CORVANE_BINARY +
+                                " -l; echo \"status $?\"";
     tmux("new-session -d -s corvane -x 80 -y 25 '" + command + "'");
   }
   std::string pane() { return tmux("capture-pane -p -t corvane"); }
@@ -78,6 +79,34 @@ TEST_F(InstrumentTerminal, TheWaitIsShownAndEscOrCtrlEndEndsItAsASilentInstrumen
     tmux("send-keys -t corvane Space Q Y");
     EXPECT_NE(wait_for("status 0").find("status 0"), std::string::npos) << pane();
     // The next round's session needs this server gone, not shutting down.
+    tmux("kill-server");
+    for (int i = 0; i < 250 && tmux("list-sessions").find("no server running") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+TEST_F(InstrumentTerminal, EscOrCtrlEndEndsALongRecordFromASigrokDevice) {
+  // 512 samples at 1 Hz: a record of more than eight minutes.
+  write_file(dir_ + "/zqport.txt", "sigrok:demo\n1\n");
+  for (const char* key : {"Escape", "C-End"}) {
+    SCOPED_TRACE(key);
+    start_with("");
+    ASSERT_NE(wait_for("Select main menu :").find("Select main menu :"), std::string::npos) << pane();
+    tmux("send-keys -t corvane R");
+    wait_for("Select Real Time ADC submenu :");
+    tmux("send-keys -t corvane A");
+    std::string shown = wait_for("Acquisition is occuring ! Please wait ...");
+    EXPECT_NE(shown.find("Acquisition is occuring ! Please wait ..."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Code : #"), std::string::npos) << shown;
+    tmux(std::string("send-keys -t corvane ") + key);
+    shown = wait_for("Code : #");
+    EXPECT_NE(shown.find("Code : #33"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("sigrok demo does not answer."), std::string::npos) << shown;
+    tmux("send-keys -t corvane A");
+    shown = wait_for("Select Real Time ADC submenu :");
+    EXPECT_NE(shown.find(kEmptyMemory0), std::string::npos) << shown;
+    tmux("send-keys -t corvane Space Q Y");
+    EXPECT_NE(wait_for("status 0").find("status 0"), std::string::npos) << pane();
     tmux("kill-server");
     for (int i = 0; i < 250 && tmux("list-sessions").find("no server running") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

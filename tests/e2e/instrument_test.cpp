@@ -156,7 +156,7 @@ TEST_F(InstrumentRun, HelpOfTheSubmenuAndOfError33NamesThePortInUse) {
   const auto screens = run.screens();
   ASSERT_GE(screens.size(), 2u);
   EXPECT_TRUE(shows(screens[0], "REAL-TIME ACQUISITION SUBMENU"));
-  EXPECT_TRUE(shows(screens[0], "The PM97 is on " + simulator.device()));
+  EXPECT_TRUE(shows(screens[0], "The PM97 is on " + simulator.device())) << testing::PrintToString(screens[0]);
   EXPECT_TRUE(shows(screens[1], "ERROR 33"));
   EXPECT_TRUE(shows(screens[1], "The port in use: " + simulator.device()));
 }

@@ -91,6 +91,19 @@ void mirror(const std::filesystem::path& from, const std::filesystem::path& to) 
   for (const auto& e : std::filesystem::directory_iterator(from)) mirror(e.path(), to / e.path().filename());
 }
 
+// `to` holding the programs of the build `from` (src/corvane, tools/corvane-*,
+// the example tasks), each a link to the built one. Never a link to the build
+// itself: a block that ran CMake there would reconfigure the build under test.
+void link_programs(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (const char* folder : {"src", "tools", "examples/tasks"}) {
+    if (!std::filesystem::is_directory(from / folder)) continue;
+    std::filesystem::create_directories(to / folder);
+    for (const auto& e : std::filesystem::directory_iterator(from / folder))
+      if (e.is_regular_file() && access(e.path().c_str(), X_OK) == 0)
+        std::filesystem::create_symlink(e.path(), to / folder / e.path().filename());
+  }
+}
+
 TEST(ReadmeBlocks, EveryShellBlockRunsInAFreshDirectory) {
   const std::string source = CORVANE_SOURCE_DIR;
   // The build under test holds the program as src/corvane.
@@ -110,7 +123,7 @@ TEST(ReadmeBlocks, EveryShellBlockRunsInAFreshDirectory) {
       if (name.rfind("build", 0) == 0 || name == "run" || name == ".git") continue;
       mirror(source + "/" + name, top + "/" + name);
     }
-    std::filesystem::create_symlink(build, top + "/build");
+    link_programs(build, top + "/build");
     // The block's script, and the temporary directories it makes (TMPDIR), apart.
     const std::string scratch = make_temp_dir();
     const std::string script = scratch + "/block.sh";

@@ -89,6 +89,9 @@ TEST(CheckLayers, FailsEveryUpwardOrUnlistedArrowNamingFileAndLine) {
       {"automation/help_viewer.cpp", "<chafa.h>", "automation may not include the host header chafa.h"},
       {"files/save_load.cpp", "<sndfile.h>", "files may not include the host header sndfile.h"},
       {"app/menus/plot_menu.cpp", "<ncursesw/curses.h>", "app/menus may not include the host header"},
+      {"acquire/acquisition.cpp", "<libsigrok/libsigrok.h>", "acquire may not include the host header libsigrok/libsigrok.h"},
+      {"acquire/port_setting.cpp", "<pulse/simple.h>", "acquire may not include the host header pulse/simple.h"},
+      {"app/menus/realtime_adc_menu.cpp", "<alsa/asoundlib.h>", "app/menus may not include the host header alsa/asoundlib.h"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " -> " + c.included);
