@@ -384,13 +384,17 @@ TEST_F(TerminalSession, CtrlZStopsAndFgRedrawsTheWholeScreen) {
 
   // Stops the workbench; back at the shell, its modes; fg brings `shown` back.
   int stops = 0;
+  // The terminal's modes that tmux knows: mouse reports, keypad and cursor keys' modes, the cursor shown.
+  const std::string kModes = "#{mouse_any_flag},#{mouse_sgr_flag},#{keypad_flag},#{keypad_cursor_flag},#{cursor_flag}";
   auto stop_and_go_on = [&](const std::vector<std::string>& shown) {
     ++stops;
+    const std::string shown_modes = pane_->format(kModes);
     pane_->send_keys("C-z");
     const std::string stopped = "[1]+  Stopped";
     ASSERT_TRUE(TmuxPane::wait_for([&] { return process_state(program_pid()) == 'T'; })) << pane_->capture();
     ASSERT_TRUE(pane_->wait_for_text(stopped)) << pane_->capture();
     EXPECT_EQ(pane_->format("#{alternate_on}"), "0");
+    EXPECT_EQ(pane_->format(kModes), "0,0,0,0,1") << "the shell's terminal";
     const std::string marker = "modes " + std::to_string(stops);
     pane_->send_keys("-l " + shell_quoted("clear; echo " + marker + "; stty -a"));
     pane_->send_keys("Enter");
@@ -409,6 +413,7 @@ TEST_F(TerminalSession, CtrlZStopsAndFgRedrawsTheWholeScreen) {
     EXPECT_TRUE(TmuxPane::wait_for([&] { return without_clock(screen = pane_->screen()) == without_clock(shown); }))
         << "after fg:\n" << pane_->capture();
     EXPECT_EQ(pane_->format("#{alternate_on}"), "1");
+    EXPECT_EQ(pane_->format(kModes), shown_modes) << "the modes after fg (a graph hides the cursor)";
   };
 
   const std::vector<std::string> menu = pane_->screen();

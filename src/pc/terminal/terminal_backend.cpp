@@ -570,7 +570,10 @@ class TerminalBackend final : public Backend {
       resize_term(size.ws_row, size.ws_col);
     update_suspend();
     if (child_output_shown_) return;
-    cursor_visibility_ = -1;  // shown by the stop
+    // The stop showed the cursor behind ncurses' back; ncurses, which skips a
+    // curs_set to the state it last set, is told so, or a hidden cursor stays shown.
+    curs_set(1);
+    cursor_visibility_ = 1;
     too_small_shown_ = false;
     shadow_valid_ = false;
     if (in_graphics_) leave_graphics();
