@@ -905,6 +905,85 @@ TEST(TerminalGraphics, TheCursorMarksACellOfSymbolsOnly) {
   }
 }
 
+// What cells show after `bytes`, written from the top left: each printable
+// character as written ('\0' for none), and in `sets` '0' where it was written
+// in the line-drawing set (ESC ( 0), 'B' otherwise. Cursor moves (CSI r ; c H)
+// are followed; other control sequences and images (DCS ... ST) are skipped.
+std::vector<std::string> cells_written(const std::string& bytes, int columns, int lines, std::vector<std::string>* sets,
+                                       bool* line_drawing_left_on) {
+  std::vector<std::string> rows(size_t(lines), std::string(size_t(columns), '\0'));
+  sets->assign(size_t(lines), std::string(size_t(columns), ' '));
+  bool line_drawing = false;
+  int row = 0, column = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char ch = bytes[i];
+    if (ch == '\x1B' && i + 1 < bytes.size()) {
+      const char next = bytes[i + 1];
+      if (next == '(' && i + 2 < bytes.size()) {
+        line_drawing = bytes[i + 2] == '0';
+        i += 2;
+      } else if (next == '[') {
+        size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end < bytes.size() && bytes[end] == 'H') std::sscanf(bytes.c_str() + i + 2, "%d;%d", &row, &column), --row, --column;
+        i = end;
+      } else if (next == 'P' || next == '_') {
+        const size_t end = bytes.find("\x1B\\", i + 2);
+        i = end == std::string::npos ? bytes.size() : end + 1;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (static_cast<unsigned char>(ch) < 0x20) continue;
+    if (row >= 0 && row < lines && column >= 0 && column < columns) {
+      rows[size_t(row)][size_t(column)] = ch;
+      (*sets)[size_t(row)][size_t(column)] = line_drawing ? '0' : 'B';
+    }
+    ++column;
+  }
+  *line_drawing_left_on = line_drawing;
+  return rows;
+}
+
+// Without UTF-8 a box over a graph (the error box) has its frame in the
+// terminal's line-drawing set, as a text screen has, and its other
+// characters in ASCII; no byte beyond ASCII goes out, in symbols or an image.
+TEST(TerminalGraphics, ABoxOverAGraphWithoutUtf8IsFramedInLineDrawing) {
+  char letters[256] = {};
+  letters[0xDA] = 'l', letters[0xC4] = 'q', letters[0xBF] = 'k', letters[0xB3] = 'x';
+  for (GraphicsKind kind : {GraphicsKind::kSymbols, GraphicsKind::kSixel}) {
+    SCOPED_TRACE(pc::terminal::name_of(kind));
+    draw_graph(16, 25);
+    pc::g_text_colour(1);
+    pc::g_set_text_position(20, 1);
+    pc::g_text_output("\xDA\xC4\xC4 Error \xC4\xBF");
+    pc::g_set_text_position(21, 1);
+    pc::g_text_output("\xB3 Code : #4 \x81 \xB3");
+    GraphicsChoice choice;
+    choice.kind = kind;
+    choice.symbols = SymbolSet::kAscii;
+    choice.depth = pc::terminal::ColourDepth::k8;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, false);
+    presenter.set_cell_pixels(8, 16);
+    presenter.set_line_drawing(letters, "\x1B(0", "\x1B(B");
+    const std::string bytes = presenter.update(screen_now(), 80, 25);
+    bool left_on = true;
+    std::vector<std::string> sets;
+    const std::vector<std::string> rows = cells_written(bytes, 80, 25, &sets, &left_on);
+    EXPECT_EQ(rows[19].substr(0, 12), "lqq Error qk") << testing::PrintToString(rows[19]);
+    EXPECT_EQ(sets[19].substr(0, 12), "000BBBBBBB00");
+    EXPECT_EQ(rows[20].substr(0, 15), "x Code : #4 # x") << testing::PrintToString(rows[20]);
+    EXPECT_EQ(sets[20].substr(0, 15), "0BBBBBBBBBBBBB0");
+    EXPECT_EQ(rows[23].substr(0, 10), "Select int");
+    EXPECT_EQ(sets[23].substr(0, 10), "BBBBBBBBBB");
+    EXPECT_FALSE(left_on) << "the terminal is left in its line-drawing set";
+    size_t high = 0;
+    for (char ch : bytes) high += static_cast<unsigned char>(ch) >= 0x80;
+    EXPECT_EQ(high, 0u);
+  }
+}
+
 // Images fill the graph's area; every other cell of the terminal is a blank
 // in the background colour, and the menu rows run across the terminal's last two.
 TEST(TerminalGraphics, ImagesSitInATerminalPaintedInTheBackground) {

@@ -89,6 +89,9 @@ void CellWriter::put(int row, int column, const SymbolCell& cell) {
     colour(false, cell.background);
   }
   if (!utf8_ && ch >= 0x80) ch = U'#';
+  const bool line_drawing = cell.line_drawing && enter_ && leave_;
+  if (line_drawing != in_line_drawing_) *out_ += line_drawing ? *enter_ : *leave_;
+  in_line_drawing_ = line_drawing;
   char bytes[4];
   out_->append(bytes, size_t(utf8_encode(ch, bytes)));
   row_ = row;
@@ -109,6 +112,8 @@ void CellWriter::colours_of_eight(uint32_t foreground, uint32_t background) {
 }
 
 void CellWriter::finish() {
+  if (in_line_drawing_) *out_ += *leave_;
+  in_line_drawing_ = false;
   if (fg_ != 0xFFFFFFFFu || bg_ != 0xFFFFFFFFu || reverse_) *out_ += "\x1B[0m";
   fg_ = bg_ = 0xFFFFFFFFu;
   reverse_ = false;
@@ -131,6 +136,13 @@ void GraphPresenter::set_cell_pixels(int width, int height) {
 void GraphPresenter::set_image_limit(int width, int height) {
   pixels_.image_width_limit = width;
   pixels_.image_height_limit = height;
+}
+
+void GraphPresenter::set_line_drawing(const char* letters, const std::string& enter, const std::string& leave) {
+  line_letters_ = letters;
+  line_enter_ = enter;
+  line_leave_ = leave;
+  shown_valid_ = false;
 }
 
 void GraphPresenter::invalidate() {
@@ -168,9 +180,16 @@ void GraphPresenter::compose(const Screen& screen) {
     std::copy(row_cells.begin(), row_cells.end(), frame_.begin() + std::ptrdiff_t(index_of(l.top + r, l.left)));
   }
   // The attribute's high nibble is the background (a box over the graph).
-  for (const PlacedText& t : place_texts(screen, l))
-    frame_[index_of(t.row, t.column)] = SymbolCell{char32_t(glyphs_ ? glyphs_[t.cell.ch] : cp437_to_unicode(t.cell.ch)),
-                                                   rgb_of(screen, t.cell.attr), rgb_of(screen, t.cell.attr >> 4)};
+  for (const PlacedText& t : place_texts(screen, l)) {
+    SymbolCell& cell = frame_[index_of(t.row, t.column)];
+    cell = SymbolCell{char32_t(glyphs_ ? glyphs_[t.cell.ch] : cp437_to_unicode(t.cell.ch)), rgb_of(screen, t.cell.attr),
+                      rgb_of(screen, t.cell.attr >> 4)};
+    // A frame (a box over the graph) in the line-drawing set, as on text screens.
+    if (line_letters_ && line_letters_[t.cell.ch]) {
+      cell.ch = char32_t(uint8_t(line_letters_[t.cell.ch]));
+      cell.line_drawing = true;
+    }
+  }
   // Symbols show the raster coarsely: the cell under the user's cursor is
   // marked in reverse. An image shows the cross-hair itself, so nothing covers it.
   if (screen.marker_visible && !images_) {
@@ -227,6 +246,7 @@ std::string GraphPresenter::update(const Screen& screen, int columns, int lines)
         for (int c = 0; c < layout_.columns; ++c) shown_[index_of(layout_.top + r, layout_.left + c)] = SymbolCell{U'\0', 0, 0};
   }
   CellWriter writer(&out, choice_.depth, utf8_);
+  writer.set_line_drawing(&line_enter_, &line_leave_);
   for (int r = 0; r < layout_.terminal_lines; ++r)
     for (int c = 0; c < layout_.terminal_columns; ++c) {
       const size_t i = index_of(r, c);

@@ -39,6 +39,11 @@ class GraphPresenter {
   void set_cell_pixels(int width, int height);
   // The largest image the terminal shows (sixels; 0: not known).
   void set_image_limit(int width, int height);
+  // Without UTF-8: the frames of the text layer in the terminal's line-drawing
+  // set. `letters` (256 entries, kept by the caller) gives the byte of each
+  // code page 437 frame character in that set (0: none); `enter` and `leave`
+  // switch to it and back (terminfo's smacs and rmacs).
+  void set_line_drawing(const char* letters, const std::string& enter, const std::string& leave);
 
   // The terminal was cleared (or is unknown): the next update writes everything.
   void invalidate();
@@ -60,6 +65,8 @@ class GraphPresenter {
   GraphicsChoice choice_;
   const wchar_t* glyphs_;
   bool utf8_;
+  const char* line_letters_ = nullptr;
+  std::string line_enter_, line_leave_;
   SymbolRaster symbols_;
   std::unique_ptr<ImageRaster> images_;
   TerminalPixels pixels_;
@@ -76,6 +83,8 @@ class GraphPresenter {
 class CellWriter {
  public:
   CellWriter(std::string* out, ColourDepth depth, bool utf8) : out_(out), depth_(depth), utf8_(utf8) {}
+  // What switches to the line-drawing set and back, for cells marked line_drawing.
+  void set_line_drawing(const std::string* enter, const std::string* leave) { enter_ = enter, leave_ = leave; }
   void put(int row, int column, const SymbolCell& cell);
   // Text in the terminal's default colours after the cells (the caller restores).
   void finish();
@@ -89,6 +98,9 @@ class CellWriter {
   int row_ = -1, column_ = -1;
   uint32_t fg_ = 0xFFFFFFFFu, bg_ = 0xFFFFFFFFu;
   bool reverse_ = false;
+  const std::string* enter_ = nullptr;
+  const std::string* leave_ = nullptr;
+  bool in_line_drawing_ = false;
 };
 
 // The colour numbers a depth turns 0xRRGGBB into: the xterm 256-colour index, or

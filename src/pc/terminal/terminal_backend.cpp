@@ -748,6 +748,7 @@ class TerminalBackend final : public Backend {
     if (!presenter_) {
       presenter_.emplace(choice_, glyphs_, utf8_);
       presenter_->set_image_limit(sixel_limit_width_, sixel_limit_height_);
+      if (!utf8_) set_graph_line_drawing();
     }
     if (!presenter_->layout_for(last(), COLS, LINES).fits) {
       show_too_small();
@@ -769,6 +770,18 @@ class TerminalBackend final : public Backend {
     set_image_cell_size();
     std::string bytes = presenter_->update(last(), COLS, LINES);
     if (!bytes.empty()) write_raw("\x1B" "7" + bytes + "\x1B" "8");
+  }
+
+  // A box over a graph has its frame in the line-drawing set too, where the
+  // terminal has it (ncurses' map of the letters says so); else nearest ASCII.
+  void set_graph_line_drawing() {
+    const std::string enter = capability("smacs"), leave = capability("rmacs");
+    if (enter.empty() || leave.empty()) return;
+    for (int c = 0; c < 256; ++c) {
+      const chtype mapped = acs_[c] ? acs_map[uint8_t(acs_[c])] : 0;
+      graph_line_letters_[c] = (mapped & A_ALTCHARSET) ? char(mapped & A_CHARTEXT) : '\0';
+    }
+    presenter_->set_line_drawing(graph_line_letters_, enter, leave);
   }
 
   void leave_graphics() {
@@ -880,6 +893,7 @@ class TerminalBackend final : public Backend {
 
   wchar_t glyphs_[256] = {};
   char acs_[256] = {};  // the line-drawing letter of a frame character, without UTF-8
+  char graph_line_letters_[256] = {};  // those the terminal's line drawing has, for graphs
   Style styles_[2][256];
   int pairs_[16][16] = {};
   int next_pair_ = 1;
