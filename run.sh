@@ -6,7 +6,7 @@
 # Arguments are passed to the workbench (-m, -l, -x [n]).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libsdl2-dev libsndfile1-dev libsigrok-dev libpulse-dev libasound2-dev
+"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev ncurses-term libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libsdl2-dev libsndfile1-dev libsigrok-dev libpulse-dev libasound2-dev
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF >/dev/null
 cmake --build "$here/build" -j"$(nproc)" --target corvane corvane-setup corvane-helpc corvane-pm97 corvane-macro corvane-convert cxrevers >/dev/null
 work="${CORVANE_HOME:-$here/run}"

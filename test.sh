@@ -4,7 +4,7 @@
 # then builds everything with clang and runs each fuzz target for a few seconds.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libsdl2-dev libx11-dev \
+"$here/scripts/ensure-packages.sh" g++ cmake make pkg-config libncurses-dev ncurses-term libchafa-dev libglib2.0-dev libpng-dev zlib1g-dev console-setup-linux libsdl2-dev libx11-dev \
   libgtest-dev tmux xterm xvfb x11-apps xdotool libsndfile1-dev python3-numpy python3-scipy clang libclang-rt-14-dev \
   libbenchmark-dev libfftw3-dev openssh-server parallel rsync octave locales \
   debhelper dpkg-dev fakeroot lintian man-db desktop-file-utils \

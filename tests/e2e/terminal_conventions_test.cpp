@@ -117,8 +117,13 @@ corvane-rgb|xterm-256color of direct colour as xterm-direct,
       {"TERM=screen-256color COLORTERM=24bit", kDirect},
       {"TERMINFO=" + terminfo + " TERM=corvane-tc", kDirect},
       {"TERMINFO=" + terminfo + " TERM=corvane-rgb", kDirect},
+      {"TERM=xterm-direct", kDirect},  // RGB in the installed description (ncurses-term)
+      {"TERM=tmux-256color", k256},
+      {"TERM=xterm-16color", k16},
       {"TERM=xterm", k8},
+      {"TERM=linux COLORTERM=truecolor", kDirect},
       {"TERM=vt220", kNone},
+      {"TERM=vt100 COLORTERM=truecolor", kNone},
       {"TERM=xterm-256color COLORTERM=truecolor NO_COLOR=1", kNone},
       {"TERM=xterm-256color NO_COLOR=", k256},  // empty: no request
   };
