@@ -414,10 +414,15 @@ TEST(TerminalGraphics, ColoursFollowTheTerminalsDepth) {
     }
   }
   // No colours: not one colour sequence; the symbols and texts in the
-  // terminal's own colours, and the cursor's cell alone in reverse video.
+  // terminal's own colours, and the cursor's cell and a box over the graph
+  // (texts on a background of their own, row 21) alone in reverse video.
   {
     pc::g_set_marker(300, 100);
     pc::Screen marked = screen_now();
+    std::vector<pc::Cell> with_box(marked.text_layer, marked.text_layer + marked.rows * marked.columns);
+    const char box[] = "Code : #4";
+    for (int c = 0; c < int(sizeof box) - 1; ++c) with_box[size_t(20 * marked.columns + c)] = pc::Cell{uint8_t(box[c]), 0x71};
+    marked.cells = marked.text_layer = with_box.data();
     GraphicsChoice choice;
     choice.depth = pc::terminal::ColourDepth::kNone;
     pc::terminal::GraphPresenter presenter(choice, nullptr, true);
@@ -431,11 +436,12 @@ TEST(TerminalGraphics, ColoursFollowTheTerminalsDepth) {
         const TerminalCell& cell = terminal.cell(r, c);
         ASSERT_EQ(cell.fg_kind, -1) << r << "," << c;
         ASSERT_EQ(cell.bg_kind, -1) << r << "," << c;
-        EXPECT_EQ(cell.reverse, r == marked_row && c == marked_column) << r << "," << c;
+        EXPECT_EQ(cell.reverse, (r == marked_row && c == marked_column) || (r == 20 && c < 9)) << r << "," << c;
         symbols += cell.ch >= 0x2800 && cell.ch <= 0x28FF;
       }
     EXPECT_GT(symbols, 300);
     EXPECT_EQ(terminal.text(0), "ZQ Y_scale : R Dual sinus");
+    EXPECT_EQ(terminal.text(20).substr(0, 9), "Code : #4");
   }
   // The colour set in 16 colours: dark blue 4, light yellow 11, light green 10, light red 9 (ANSI order).
   EXPECT_EQ(pc::terminal::ansi16_of(rgb(0)), 4);

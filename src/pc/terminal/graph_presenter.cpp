@@ -78,10 +78,10 @@ void CellWriter::put(int row, int column, const SymbolCell& cell) {
   char32_t ch = cell.ch;
   if (depth_ == ColourDepth::kNone) {
     // No colours: lit symbols and texts in the terminal's own, the marked cell
-    // in reverse video; a text in the background's colour shows nothing.
+    // (the cursor's, a box's) in reverse video; a text in its background's colour shows nothing.
     if (cell.marked != reverse_) *out_ += cell.marked ? "\x1B[7m" : "\x1B[0m";
     reverse_ = cell.marked;
-    if (!cell.marked && cell.foreground == cell.background) ch = U' ';
+    if (cell.foreground == cell.background) ch = U' ';
   } else if (depth_ == ColourDepth::k8) {
     colours_of_eight(cell.foreground, cell.background);
   } else {
@@ -184,6 +184,9 @@ void GraphPresenter::compose(const Screen& screen) {
     SymbolCell& cell = frame_[index_of(t.row, t.column)];
     cell = SymbolCell{char32_t(glyphs_ ? glyphs_[t.cell.ch] : cp437_to_unicode(t.cell.ch)), rgb_of(screen, t.cell.attr),
                       rgb_of(screen, t.cell.attr >> 4)};
+    // Without colours a box over the graph (a background of its own) stands
+    // out in reverse video, as it does on a text screen.
+    cell.marked = cell.background != rgb_of(screen, 0);
     // A frame (a box over the graph) in the line-drawing set, as on text screens.
     if (line_letters_ && line_letters_[t.cell.ch]) {
       cell.ch = char32_t(uint8_t(line_letters_[t.cell.ch]));

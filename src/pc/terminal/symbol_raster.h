@@ -21,7 +21,7 @@ struct SymbolCell {
   char32_t ch = U' ';
   uint32_t foreground = 0;
   uint32_t background = 0;
-  bool marked = false;  // the user's cursor: reverse video where there are no colours
+  bool marked = false;  // the user's cursor, or a box's text: reverse video where there are no colours
   bool line_drawing = false;  // ch is a letter of the terminal's line-drawing set (no UTF-8)
   bool operator==(const SymbolCell&) const = default;
 };
