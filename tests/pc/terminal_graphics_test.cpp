@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -931,7 +932,10 @@ std::vector<std::string> cells_written(const std::string& bytes, int columns, in
       } else if (next == '[') {
         size_t end = i + 2;
         while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-        if (end < bytes.size() && bytes[end] == 'H') std::sscanf(bytes.c_str() + i + 2, "%d;%d", &row, &column), --row, --column;
+        if (end < bytes.size() && bytes[end] == 'H' && std::sscanf(bytes.c_str() + i + 2, "%d;%d", &row, &column) == 2) {
+          --row;
+          --column;
+        }
         i = end;
       } else if (next == 'P' || next == '_') {
         const size_t end = bytes.find("\x1B\\", i + 2);
