@@ -204,29 +204,36 @@ TEST_F(WindowSession, TheMousePointsTheGraphsCursor) {
 TEST_F(WindowSession, ZoomCornersAndTheCursorScreensLinesFollowTheClicks) {
   // Two corners clicked (the pointer moved to the second before its click, so
   // that both runs show its readout), the zoomed graph drawn; then the cursor
-  // screen (E) with its left line placed by a left click and measured.
+  // screen (E) with its left line placed by a left click and measured. Each
+  // prompt places the pointer itself (the zoom's corners at the centre, the
+  // cursor screen on its lines' bottom row), so the hand waits for the prompt
+  // before it moves: a move made before would be undone by that placing.
   const auto expected = headless_pictures(
-      "-l", kPlot + "Z<ticks 1><mouse 200 300 1><mouse 200 300 0><ticks 1><mouse 450 120 0><ticks 1><png 0.png>"
-                    "<mouse 450 120 1><mouse 450 120 0><ticks 1><png 1.png>"
-                    "E<ticks 1><mouse 300 400 0><ticks 1><mouse 300 400 1><mouse 300 400 0><ticks 1><png 2.png>", 3);
+      "-l", kPlot + "Z<ticks 1><png 0.png><mouse 200 300 1><mouse 200 300 0><ticks 1><png 1.png>"
+                    "<mouse 450 120 0><ticks 1><png 2.png><mouse 450 120 1><mouse 450 120 0><ticks 1><png 3.png>"
+                    "E<ticks 1><png 4.png><mouse 300 400 0><ticks 1><mouse 300 400 1><mouse 300 400 0><ticks 1>"
+                    "<png 5.png>", 6);
   start({"-l"});
   ASSERT_TRUE(window_appears());
   keys({std::begin(kPlotKeys), std::end(kPlotKeys)});
   keys({"Z"});
+  expect_shows(expected[0], "zoom-first-corner");
   const std::string w = std::to_string(window_);
   auto move_to = [&](int x, int y) {
     xdotool("mousemove --window " + w + " " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1));
   };
   move_to(200, 300);
   xdotool("click 1");
+  expect_shows(expected[1], "zoom-second-corner-prompt");
   move_to(450, 120);
-  expect_shows(expected[0], "zoom-second-corner");
+  expect_shows(expected[2], "zoom-second-corner");
   xdotool("click 1");
-  expect_shows(expected[1], "zoomed");
+  expect_shows(expected[3], "zoomed");
   keys({"E"});
+  expect_shows(expected[4], "cursor-screen");
   move_to(300, 400);  // the cursor screen holds the pointer on the lines' bottom row
   xdotool("click 1");
-  expect_shows(expected[2], "cursor-screen-click");
+  expect_shows(expected[5], "cursor-screen-click");
 }
 
 TEST_F(WindowSession, NoMouseSwitchLeavesTheKeyboardCursor) {
