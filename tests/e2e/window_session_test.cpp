@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -335,6 +336,55 @@ TEST(WindowWithoutDisplay, OnlyTheProgramsOwnMessageIsWritten) {
                                       "-u SDL_VIDEODRIVER CORVANE_DISPLAY=window " + CORVANE_BINARY +
                                       " -l </dev/null 2>&1; echo status $?");
   EXPECT_EQ(out, "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\nstatus 1\n");
+  std::filesystem::remove_all(dir);
+}
+
+// A display named but not there (an empty name, a server that is gone, as a
+// stale DISPLAY of an old session has it) is no display either: whether the
+// window is asked for or the default choice looks for one, nothing but the
+// program's own lines reaches the user.
+TEST(WindowWithoutDisplay, ADisplayNamedButNotThereGivesOnlyTheProgramsLines) {
+  // A display number no server listens on.
+  int unused = 1999;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(++unused))) {
+  }
+  const std::string gone = "DISPLAY=:" + std::to_string(unused);
+  const std::string none = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u CORVANE_KEYS ";
+  struct Case {
+    std::string environment;
+    const char* keys;    // on standard input
+    std::string output;  // standard output and error, then the status
+  };
+  const std::string refused = "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\n";
+  const Case cases[] = {
+      {"DISPLAY= CORVANE_DISPLAY=window", "", refused + "status 1\n"},
+      {"DISPLAY= WAYLAND_DISPLAY= CORVANE_DISPLAY=window", "", refused + "status 1\n"},
+      {gone + " CORVANE_DISPLAY=window", "", ""},
+      {"DISPLAY= ", "QY", ""},
+      {gone, "QY", ""},
+  };
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    // The default choice goes headless: its dumps go to a file, its errors stay.
+    const std::string out = run_command("cd " + dir + " && printf '" + c.keys + "' | " + none + c.environment + " " +
+                                        CORVANE_BINARY + " -l 2>&1 >screens.txt; echo status $?");
+    if (!c.output.empty()) {
+      EXPECT_EQ(out, c.output);
+    } else if (*c.keys) {
+      EXPECT_EQ(out, "status 0\n") << "headless, with nothing on standard error";
+      EXPECT_NE(read_file(dir + "/screens.txt").find("You quit now ZQ. Bye !"), std::string::npos);
+    } else {
+      // The reason may be the program's own line before its last one.
+      EXPECT_TRUE(out.size() > refused.size() + 9 &&
+                  out.compare(out.size() - refused.size() - 9, std::string::npos, refused + "status 1\n") == 0)
+          << out;
+      std::istringstream lines(out);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("corvane: ", 0) == 0 || line == "status 1") << line;
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 
