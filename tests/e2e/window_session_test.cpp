@@ -365,11 +365,14 @@ TEST(WindowWithoutDisplay, ADisplayNamedButNotThereGivesOnlyTheProgramsLines) {
   };
   const std::string dir = make_temp_dir();
   setup_work_dir(dir);
+  // Where SDL starts, the sanitizer builds' leak checker leaves SDL's libraries alone.
+  write_file(dir + "/leaks.txt", kLeaksNotOurs);
+  const std::string leaks = "LSAN_OPTIONS=print_suppressions=0:suppressions=" + dir + "/leaks.txt ";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment);
     // The default choice goes headless: its dumps go to a file, its errors stay.
-    const std::string out = run_command("cd " + dir + " && printf '" + c.keys + "' | " + none + c.environment + " " +
-                                        CORVANE_BINARY + " -l 2>&1 >screens.txt; echo status $?");
+    const std::string out = run_command("cd " + dir + " && printf '" + c.keys + "' | " + none + leaks +
+                                        c.environment + " " + CORVANE_BINARY + " -l 2>&1 >screens.txt; echo status $?");
     if (!c.output.empty()) {
       EXPECT_EQ(out, c.output);
     } else if (*c.keys) {
