@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,29 +205,36 @@ TEST_F(WindowSession, TheMousePointsTheGraphsCursor) {
 TEST_F(WindowSession, ZoomCornersAndTheCursorScreensLinesFollowTheClicks) {
   // Two corners clicked (the pointer moved to the second before its click, so
   // that both runs show its readout), the zoomed graph drawn; then the cursor
-  // screen (E) with its left line placed by a left click and measured.
+  // screen (E) with its left line placed by a left click and measured. Each
+  // prompt places the pointer itself (the zoom's corners at the centre, the
+  // cursor screen on its lines' bottom row), so the hand waits for the prompt
+  // before it moves: a move made before would be undone by that placing.
   const auto expected = headless_pictures(
-      "-l", kPlot + "Z<ticks 1><mouse 200 300 1><mouse 200 300 0><ticks 1><mouse 450 120 0><ticks 1><png 0.png>"
-                    "<mouse 450 120 1><mouse 450 120 0><ticks 1><png 1.png>"
-                    "E<ticks 1><mouse 300 400 0><ticks 1><mouse 300 400 1><mouse 300 400 0><ticks 1><png 2.png>", 3);
+      "-l", kPlot + "Z<ticks 1><png 0.png><mouse 200 300 1><mouse 200 300 0><ticks 1><png 1.png>"
+                    "<mouse 450 120 0><ticks 1><png 2.png><mouse 450 120 1><mouse 450 120 0><ticks 1><png 3.png>"
+                    "E<ticks 1><png 4.png><mouse 300 400 0><ticks 1><mouse 300 400 1><mouse 300 400 0><ticks 1>"
+                    "<png 5.png>", 6);
   start({"-l"});
   ASSERT_TRUE(window_appears());
   keys({std::begin(kPlotKeys), std::end(kPlotKeys)});
   keys({"Z"});
+  expect_shows(expected[0], "zoom-first-corner");
   const std::string w = std::to_string(window_);
   auto move_to = [&](int x, int y) {
     xdotool("mousemove --window " + w + " " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1));
   };
   move_to(200, 300);
   xdotool("click 1");
+  expect_shows(expected[1], "zoom-second-corner-prompt");
   move_to(450, 120);
-  expect_shows(expected[0], "zoom-second-corner");
+  expect_shows(expected[2], "zoom-second-corner");
   xdotool("click 1");
-  expect_shows(expected[1], "zoomed");
+  expect_shows(expected[3], "zoomed");
   keys({"E"});
+  expect_shows(expected[4], "cursor-screen");
   move_to(300, 400);  // the cursor screen holds the pointer on the lines' bottom row
   xdotool("click 1");
-  expect_shows(expected[2], "cursor-screen-click");
+  expect_shows(expected[5], "cursor-screen-click");
 }
 
 TEST_F(WindowSession, NoMouseSwitchLeavesTheKeyboardCursor) {
@@ -328,6 +336,58 @@ TEST(WindowWithoutDisplay, OnlyTheProgramsOwnMessageIsWritten) {
                                       "-u SDL_VIDEODRIVER CORVANE_DISPLAY=window " + CORVANE_BINARY +
                                       " -l </dev/null 2>&1; echo status $?");
   EXPECT_EQ(out, "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\nstatus 1\n");
+  std::filesystem::remove_all(dir);
+}
+
+// A display named but not there (an empty name, a server that is gone, as a
+// stale DISPLAY of an old session has it) is no display either: whether the
+// window is asked for or the default choice looks for one, nothing but the
+// program's own lines reaches the user.
+TEST(WindowWithoutDisplay, ADisplayNamedButNotThereGivesOnlyTheProgramsLines) {
+  // A display number no server listens on.
+  int unused = 1999;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(++unused))) {
+  }
+  const std::string gone = "DISPLAY=:" + std::to_string(unused);
+  const std::string none = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u CORVANE_KEYS ";
+  struct Case {
+    std::string environment;
+    const char* keys;    // on standard input
+    std::string output;  // standard output and error, then the status
+  };
+  const std::string refused = "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\n";
+  const Case cases[] = {
+      {"DISPLAY= CORVANE_DISPLAY=window", "", refused + "status 1\n"},
+      {"DISPLAY= WAYLAND_DISPLAY= CORVANE_DISPLAY=window", "", refused + "status 1\n"},
+      {gone + " CORVANE_DISPLAY=window", "", ""},
+      {"DISPLAY= ", "QY", ""},
+      {gone, "QY", ""},
+  };
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  // Where SDL starts, the sanitizer builds' leak checker leaves SDL's libraries alone.
+  write_file(dir + "/leaks.txt", kLeaksNotOurs);
+  const std::string leaks = "LSAN_OPTIONS=print_suppressions=0:suppressions=" + dir + "/leaks.txt ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    // The default choice goes headless: its dumps go to a file, its errors stay.
+    const std::string out = run_command("cd " + dir + " && printf '" + c.keys + "' | " + none + leaks +
+                                        c.environment + " " + CORVANE_BINARY + " -l 2>&1 >screens.txt; echo status $?");
+    if (!c.output.empty()) {
+      EXPECT_EQ(out, c.output);
+    } else if (*c.keys) {
+      EXPECT_EQ(out, "status 0\n") << "headless, with nothing on standard error";
+      EXPECT_NE(read_file(dir + "/screens.txt").find("You quit now ZQ. Bye !"), std::string::npos);
+    } else {
+      // The reason may be the program's own line before its last one.
+      EXPECT_TRUE(out.size() > refused.size() + 9 &&
+                  out.compare(out.size() - refused.size() - 9, std::string::npos, refused + "status 1\n") == 0)
+          << out;
+      std::istringstream lines(out);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("corvane: ", 0) == 0 || line == "status 1") << line;
+    }
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pc/backend.h"
@@ -505,6 +506,12 @@ int first_factor() {
   return factor;
 }
 
+// Whether the environment names a display in `variable`; an empty name names none.
+bool display_named(const char* variable) {
+  const char* name = std::getenv(variable);
+  return name && *name;
+}
+
 }  // namespace
 
 SDL_Window* current_window() { return open_window; }
@@ -520,6 +527,15 @@ Backend* open_window_backend(bool quiet) {
   // quit event.
   sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl->SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // SDL tries the drivers of the displays named and no others: a display named
+  // but not there (a stale DISPLAY) must not send it probing the rest, whose
+  // libraries complain on standard error (Wayland's XDG_RUNTIME_DIR).
+  // SDL_VIDEODRIVER, when set, decides instead.
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    std::string drivers = display_named("DISPLAY") ? "x11" : "";
+    if (display_named("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (!drivers.empty()) sdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (!quiet) std::fprintf(stderr, "corvane: no window: %s\n", sdl->SDL_GetError());
     return nullptr;
@@ -557,7 +573,8 @@ Backend* make_window_backend(bool quiet) {
   // A window only where a desktop display is named (or, when the window is asked
   // for, SDL is told which driver to use): without one SDL is not even started,
   // so that none of its own complaints (Wayland's XDG_RUNTIME_DIR) reaches the user.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && (quiet || !std::getenv("SDL_VIDEODRIVER")))
+  if (!window::display_named("DISPLAY") && !window::display_named("WAYLAND_DISPLAY") &&
+      (quiet || !std::getenv("SDL_VIDEODRIVER")))
     return nullptr;
   return window::open_window_backend(quiet);
 }
