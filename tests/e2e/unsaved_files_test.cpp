@@ -4,7 +4,7 @@
 // system's reason; the session goes on and the old file stays as it was. Run as
 // the user nobody, whom permissions stop, in a directory nobody owns (where a
 // rename could replace the files: it must not); and, for any user, with a
-// directory in the file's place.
+// directory or a pipe in the file's place.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -104,18 +104,19 @@ TEST_F(UnsavedFiles, EachFileNotWrittenIsToldAndKeepsWhatItHeld) {
 
 // A directory where the file should be: refused by the system for any user,
 // root too; the box gives its reason, and the directory stays as it was.
+struct FileCase {
+  const char* name;
+  const char* args;
+  std::string keys;  // the save, the box dumped, A, and the end
+};
+const FileCase kFileCases[] = {
+    {"learn.mac", "-x", "SLMSAMSLM<dump>AQPRY"},
+    {"zqdigit.prn", "-l", kPlot + "E<Enter>S<dump>AQQ QY"},
+    {"zqport.txt", "-l", "RS<Up><Up><Up>/dev/ttyUSB9<Enter><Esc><dump>A QY"},
+};
+
 TEST(UnsavedFilesOfAnyUser, ADirectoryInTheFilesPlaceIsTold) {
-  struct Case {
-    const char* name;
-    const char* args;
-    std::string keys;
-  };
-  const Case cases[] = {
-      {"learn.mac", "-x", "SLMSAMSLM<dump>AQPRY"},
-      {"zqdigit.prn", "-l", kPlot + "E<Enter>S<dump>AQQ QY"},
-      {"zqport.txt", "-l", "RS<Up><Up><Up>/dev/ttyUSB9<Enter><Esc><dump>A QY"},
-  };
-  for (const Case& c : cases) {
+  for (const FileCase& c : kFileCases) {
     SCOPED_TRACE(c.name);
     const std::string dir = make_temp_dir();
     setup_work_dir(dir);
@@ -129,6 +130,24 @@ TEST(UnsavedFilesOfAnyUser, ADirectoryInTheFilesPlaceIsTold) {
     EXPECT_TRUE(shows(screens[0], " Is a directory")) << run.output;
     EXPECT_TRUE(fs::is_directory(dir + "/" + c.name));
     EXPECT_TRUE(fs::is_empty(dir + "/" + c.name));
+    fs::remove_all(dir);
+  }
+}
+
+// A pipe that nobody reads in the file's place never holds the program, neither
+// where the file is read at the start nor where it is written: the save is
+// refused in the box and the session goes on (`timeout` ends a run that waits).
+TEST(UnsavedFilesOfAnyUser, APipeInTheFilesPlaceHoldsNothing) {
+  for (const FileCase& c : kFileCases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = make_temp_dir();
+    setup_work_dir(dir);
+    ASSERT_EQ(mkfifo((dir + "/" + c.name).c_str(), 0666), 0);
+    ProgramRun run = run_program(dir, c.args, c.keys, "timeout 20");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const auto screens = run.screens();
+    ASSERT_FALSE(screens.empty()) << run.output;
+    EXPECT_TRUE(shows(screens[0], " I/O Error with file '" + std::string(c.name) + "' !")) << run.output;
     fs::remove_all(dir);
   }
 }
