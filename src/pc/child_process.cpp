@@ -228,7 +228,9 @@ void end_group(ChildRun& run) {
   clock_gettime(CLOCK_MONOTONIC, &asked);
   ask_group_to_end(run.leader);
   signal_strays(strays, SIGTERM);
-  if (wait_for_all(run, strays, asked, kChildGraceMs)) return;
+  if (wait_for_all(run, strays, asked, kChildGraceMs) && strays_of(run).empty()) return;
+  // Looked for again: a stray may have started others meanwhile.
+  strays = strays_of(run);
   kill(-run.leader, SIGKILL);
   signal_strays(strays, SIGKILL);
   wait_for_all(run, strays, asked, kChildGraceMs + kKilledMs);
