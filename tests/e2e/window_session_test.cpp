@@ -340,6 +340,9 @@ TEST(WindowWithoutDisplay, ADisplayThatDoesNotAnswerIsToldInTheProgramsOwnWords)
   int unserved = 90;
   while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unserved))) ++unserved;
   const std::string last = "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.";
+  // SDL's D-Bus buffer, kept until an exit that SDL leaves to the program, is
+  // no leak of ours (in the sanitizer builds).
+  write_file(dir + "/leaks.supp", "leak:libdbus-1.so\n");
   struct Case {
     std::string variables;
     bool one_line;  // nothing named: the last line alone
@@ -350,7 +353,8 @@ TEST(WindowWithoutDisplay, ADisplayThatDoesNotAnswerIsToldInTheProgramsOwnWords)
     SCOPED_TRACE(c.variables);
     const std::string out =
         run_command("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
-                    c.variables + " CORVANE_DISPLAY=window " + CORVANE_BINARY + " -l </dev/null 2>&1; echo status $?");
+                    c.variables + " LSAN_OPTIONS=suppressions=leaks.supp CORVANE_DISPLAY=window " + CORVANE_BINARY +
+                    " -l </dev/null 2>&1; echo status $?");
     ASSERT_GE(out.size(), last.size() + 10);
     EXPECT_EQ(out.substr(out.size() - last.size() - 10), last + "\nstatus 1\n") << out;
     if (c.one_line) {
