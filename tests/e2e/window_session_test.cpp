@@ -353,7 +353,7 @@ TEST(WindowWithoutDisplay, ADisplayThatDoesNotAnswerIsToldInTheProgramsOwnWords)
     SCOPED_TRACE(c.variables);
     const std::string out =
         run_command("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
-                    c.variables + " LSAN_OPTIONS=suppressions=leaks.supp CORVANE_DISPLAY=window " + CORVANE_BINARY +
+                    c.variables + " LSAN_OPTIONS=suppressions=leaks.supp:print_suppressions=0 CORVANE_DISPLAY=window " + CORVANE_BINARY +
                     " -l </dev/null 2>&1; echo status $?");
     ASSERT_GE(out.size(), last.size() + 10);
     EXPECT_EQ(out.substr(out.size() - last.size() - 10), last + "\nstatus 1\n") << out;
