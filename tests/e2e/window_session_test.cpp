@@ -387,6 +387,43 @@ TEST(WindowWithoutDisplay, ADisplayNamedButNotThereGivesOnlyTheProgramsLines) {
       for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.rfind("corvane: ", 0) == 0 || line == "status 1") << line;
     }
+    }
+  std::filesystem::remove_all(dir);
+}
+
+// A display named but empty counts as none; one that nobody serves (a stale
+// DISPLAY, a Wayland name without XDG_RUNTIME_DIR) is said in the program's
+// own words: SDL tries no other driver that would complain.
+TEST(WindowWithoutDisplay, ADisplayThatDoesNotAnswerIsToldInTheProgramsOwnWords) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  int unserved = 90;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unserved))) ++unserved;
+  const std::string last = "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.";
+  // SDL's D-Bus buffer, kept until an exit that SDL leaves to the program, is
+  // no leak of ours (in the sanitizer builds).
+  write_file(dir + "/leaks.supp", "leak:libdbus-1.so\n");
+  struct Case {
+    std::string variables;
+    bool one_line;  // nothing named: the last line alone
+  };
+  for (const Case& c : {Case{"DISPLAY= WAYLAND_DISPLAY=", true}, Case{"DISPLAY=:" + std::to_string(unserved), false},
+                        Case{"WAYLAND_DISPLAY=corvane-nowhere", true},
+                        Case{"DISPLAY=:" + std::to_string(unserved) + " WAYLAND_DISPLAY=corvane-nowhere", false}}) {
+    SCOPED_TRACE(c.variables);
+    const std::string out =
+        run_command("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
+                    c.variables + " LSAN_OPTIONS=suppressions=leaks.supp:print_suppressions=0 CORVANE_DISPLAY=window " + CORVANE_BINARY +
+                    " -l </dev/null 2>&1; echo status $?");
+    ASSERT_GE(out.size(), last.size() + 10);
+    EXPECT_EQ(out.substr(out.size() - last.size() - 10), last + "\nstatus 1\n") << out;
+    if (c.one_line) {
+      EXPECT_EQ(out, last + "\nstatus 1\n");
+    }
+    // Every line before the status is the program's.
+    const std::string lines = out.substr(0, out.size() - 9);
+    for (size_t start = 0; start < lines.size(); start = lines.find('\n', start) + 1)
+      EXPECT_EQ(lines.compare(start, 9, "corvane: "), 0) << lines.substr(start);
   }
   std::filesystem::remove_all(dir);
 }
