@@ -39,6 +39,9 @@ struct Screen {
   // The runs of the text layer that belong to points of the raster (graphics only).
   const TextAnchor* anchors;
   int anchor_count;
+  // In a graphics mode, 1 for each of `cells` that the active text page writes
+  // over the text layer (a box over the graph); null when the page writes none.
+  const uint8_t* page_cells;
 };
 
 // How one text cell of a graphics screen shows its raster: the colour (palette

@@ -75,6 +75,9 @@ Screen current_screen() {
   s.marker_visible = false;
   s.marker_x = s.marker_y = 0;
   s.blink = hw.blink;
+  s.anchors = nullptr;
+  s.anchor_count = 0;
+  s.page_cells = nullptr;
   // A graphics screen is its raster with the text layer over it, and over that
   // what was written on the active text page (an error box, say).
   if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
@@ -98,6 +101,7 @@ void fill_graphics_screen(Screen* s) {
   s->rows = config.text_rows;
   s->marker_visible = g_marker(&s->marker_x, &s->marker_y);
   s->anchors = g_text_anchors(&s->anchor_count);
+  s->page_cells = nullptr;
 }
 
 namespace {
