@@ -35,6 +35,7 @@ struct Screen {
   // pointer), which a display that shows the raster coarsely marks.
   bool marker_visible;
   int marker_x, marker_y;
+  bool marker_is_pointer;  // the mouse pointer, which the raster does not hold
   bool blink;  // text attribute bit 7 blinks (true) or gives a bright background
   // The runs of the text layer that belong to points of the raster (graphics only).
   const TextAnchor* anchors;

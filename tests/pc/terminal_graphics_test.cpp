@@ -43,6 +43,13 @@ constexpr uint32_t kPalette[16] = {0x2A0000, 0x153F3F, 0x153F15, 0x15153F, 0x3F3
 
 uint32_t rgb(int index) { return pc::terminal::rgb_of_palette_entry(kPalette[index]); }
 
+// Colours alike within the 240 fixed colours of sixels.
+bool near_colour(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 20) return false;
+  return true;
+}
+
 void line(int x1, int y1, int x2, int y2) {
   pc::g_move_to(x1, y1);
   pc::g_line_to(x2, y2);
@@ -890,6 +897,44 @@ TEST(TerminalGraphics, TheCursorMarksACellOfSymbolsOnly) {
     } else {
       EXPECT_EQ(written[0], written[1]);
     }
+  }
+}
+
+// The mouse driver's pointer is no part of the raster: an image shows it drawn
+// in, its tip on the pointer's pixel, and nothing of it once it hides.
+TEST(TerminalGraphics, AnImageShowsTheMousePointer) {
+  for (GraphicsKind kind : {GraphicsKind::kSixel, GraphicsKind::kKitty}) {
+    SCOPED_TRACE(pc::terminal::name_of(kind));
+    const pc::Screen plain = draw_graph(18, 30);
+    GraphicsChoice choice;
+    choice.kind = kind;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    presenter.set_cell_pixels(8, 16);  // one image pixel for one raster pixel
+    TerminalScreen terminal(80, 32);
+    render(presenter, plain, 80, 32, &terminal);
+    // The pixels of the terminal's images where (x, y) of the raster shows, the latest image on top.
+    auto shown_at = [&](int x, int y) {
+      uint32_t colour = 0xFF000000u;
+      for (const TerminalImage& image : terminal.images()) {
+        const int ix = x - image.column * 8, iy = y - image.row * 16;
+        if (ix >= 0 && iy >= 0 && ix < image.width && iy < image.height) colour = image.pixels[size_t(iy) * size_t(image.width) + size_t(ix)];
+      }
+      return colour;
+    };
+    const int x = 250, y = 120;  // blank background in the graph
+    ASSERT_EQ(plain.pixels[y * 640 + x], 0);
+    ASSERT_EQ(plain.pixels[(y + 5) * 640 + x + 2], 0);
+    pc::g_set_marker(x, y, true);
+    render(presenter, screen_now(), 80, 32, &terminal);
+    EXPECT_FALSE(near_colour(shown_at(x, y), rgb(0))) << std::hex << shown_at(x, y);
+    EXPECT_FALSE(near_colour(shown_at(x + 2, y + 5), rgb(0))) << "the arrow below its tip";
+    EXPECT_TRUE(near_colour(shown_at(x - 2, y + 5), rgb(0))) << "nothing left of its tip";
+    EXPECT_EQ(screen_now().pixels[y * 640 + x], 0) << "the raster keeps no pointer";
+    pc::g_hide_marker();
+    render(presenter, screen_now(), 80, 32, &terminal);
+    EXPECT_TRUE(near_colour(shown_at(x, y), rgb(0))) << std::hex << shown_at(x, y);
+    EXPECT_TRUE(near_colour(shown_at(x + 2, y + 5), rgb(0)));
   }
 }
 
