@@ -264,12 +264,14 @@ TEST_F(InstrumentSources, ADeviceThatCannotBeOpenedOrLacksTheSourceLeavesTheMemo
     const char* code;
     std::string line1;
     std::string line2;
+    std::string line3;  // a reason too long for one line goes on, whole, on the next
   } cases[] = {
       {"CORVANE_INSTRUMENT=sigrok:nosuch", "RA<dump>A", "#8 ", "System error as occured.",
-       "sigrok:nosuch: sigrok has no driver named \"nosuch\""},
+       "sigrok:nosuch: sigrok has no driver named \"nosuch\"", ""},
       {"CORVANE_INSTRUMENT=sound XDG_RUNTIME_DIR=" + no_server + " HOME=" + no_server, "RA<dump>A", "#8 ",
-       "System error as occured.", "sound: sound server: Connection refused; ALSA default: "},
-      {"CORVANE_INSTRUMENT=sigrok:demo", "RS04<Enter>A<dump>A", "#2 ", "ADC functions not supported.", ""},
+       "System error as occured.", "sound: sound server: Connection refused; ",
+       "ALSA default: No such file or directory "},
+      {"CORVANE_INSTRUMENT=sigrok:demo", "RS04<Enter>A<dump>A", "#2 ", "ADC functions not supported.", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
@@ -282,6 +284,9 @@ TEST_F(InstrumentSources, ADeviceThatCannotBeOpenedOrLacksTheSourceLeavesTheMemo
     EXPECT_TRUE(shows(s, std::string("\u2502 Code : ") + c.code)) << run.output;
     EXPECT_TRUE(shows(s, "\u2502 " + c.line1 + " ")) << run.output;
     EXPECT_TRUE(shows(s, "\u2502 " + c.line2)) << run.output;
+    if (!c.line3.empty()) {
+      EXPECT_TRUE(shows(s, "\u2502 " + c.line3)) << run.output;
+    }
     EXPECT_EQ(s[12], kEmptyMemory0);
   }
   run_command("rm -rf '" + no_server + "'");
