@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pc/png_file.h"
+#include "e2e/sound_server.h"
 #include "pc/window/window_frame.h"
 #include "support/run_program.h"
 #include "support/x_display.h"
@@ -291,6 +292,23 @@ TEST_F(WindowSession, SigtermEndsTheProgram) {
   const int status = exit_status();
   ASSERT_NE(status, -1) << "still running";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// A sound server with a capture device and nothing to play on (no sink), as a
+// lab machine recording from a line input may run: the window opens with SDL
+// free to choose its own sound driver, its speaker silent, and a tone (closing
+// the window in a submenu beeps) harms nothing.
+TEST_F(WindowSession, ASoundServerWithNothingToPlayOnLeavesTheWindowWorkingAndSilent) {
+  SoundServer server(SoundServer::Feed::kNothing);
+  ASSERT_TRUE(server.ready()) << "the sound server did not start";
+  start({"-l"}, {{"SDL_AUDIODRIVER", ""}, {"XDG_RUNTIME_DIR", server.directory()}, {"HOME", server.directory()}});
+  ASSERT_TRUE(window_appears()) << read_file(dir_ + "/err.txt");
+  keys({"G"});
+  x_.close_window(window_);
+  keys({"space", "Q"});
+  // The window may be gone before xdotool sends the key's release.
+  (void)!std::system(("xdotool key --window " + std::to_string(window_) + " Y >/dev/null 2>&1").c_str());
+  EXPECT_EQ(exit_status(), 0) << read_file(dir_ + "/err.txt");
 }
 
 TEST_F(WindowSession, WithoutCorvaneDisplayAWindowOpensWhenNoKeyScriptIsNamed) {
