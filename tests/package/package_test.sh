@@ -25,6 +25,13 @@ for dependency in libc6 libncursesw6 libchafa0 libpng16-16 libsndfile1 libsdl2-2
   field Depends | grep -q "\b$dependency\b" || fail "Depends lacks $dependency: $(field Depends)"
 done
 
+# The libraries the acquisition loads at its first use, suggested: the sound
+# card's (the sound server's, else ALSA's) and sigrok's.
+for suggestion in parallel libsigrok4 "libpulse0 | libasound2"; do
+  field Suggests | tr ',' '\n' | sed 's/^ *//' | grep -qxF "$suggestion" ||
+    fail "Suggests lacks $suggestion: $(field Suggests)"
+done
+
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 for path in ./usr/bin/corvane ./usr/bin/corvane-setup ./usr/bin/corvane-macro ./usr/bin/corvane-convert \
     ./usr/bin/corvane-pm97 ./usr/bin/corvane-helpc ./usr/share/corvane/zq.hlp ./usr/share/corvane/zq.hl2 \
@@ -33,7 +40,8 @@ for path in ./usr/bin/corvane ./usr/bin/corvane-setup ./usr/bin/corvane-macro ./
     ./usr/share/man/man1/corvane-pm97.1.gz ./usr/share/man/man1/corvane-helpc.1.gz \
     ./usr/share/applications/corvane.desktop ./usr/share/icons/hicolor/scalable/apps/corvane.svg \
     ./usr/share/doc/corvane/copyright ./usr/share/doc/corvane/changelog.Debian.gz \
-    ./usr/share/doc/corvane/README.md.gz ./usr/share/doc/corvane/examples/fourier_batch.sh; do
+    ./usr/share/doc/corvane/README.md.gz ./usr/share/doc/corvane/examples/fourier_batch.sh \
+    ./usr/lib/corvane/cxrevers.exe; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
 outside="$(grep -vE '^\./(usr/.*)?$' <<<"$contents" || true)"
@@ -51,7 +59,10 @@ session="$(cd "$scratch/work" && printf 'h<dump>qQY' | PATH="$scratch/root/usr/b
 grep -qx "MAIN MENU" <<<"$session" || fail "H showed no help page of the main menu: $session"
 
 if command -v lintian >/dev/null; then
-  report="$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)"
+  # Lintian leaves a file of its own in its temporary directory: the scratch
+  # directory takes it, so that the test leaves nothing in /tmp.
+  mkdir "$scratch/tmp"
+  report="$(TMPDIR="$scratch/tmp" lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)"
   echo "$report"
   ! grep -q '^E:' <<<"$report" || fail "lintian reports errors"
   for tag in $(awk '$1 == "W:" {print $3}' <<<"$report" | sort -u); do
