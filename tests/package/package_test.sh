@@ -58,6 +58,20 @@ session="$(cd "$scratch/work" && printf 'h<dump>qQY' | PATH="$scratch/root/usr/b
   CORVANE_DISPLAY=headless corvane -l)" || fail "the session did not end with status 0"
 grep -qx "MAIN MENU" <<<"$session" || fail "H showed no help page of the main menu: $session"
 
+# man keeps a formatted copy of a page it showed at the usual width; removing
+# the package removes the copies of its pages (under DPKG_ROOT, as dpkg runs it
+# for another root), and no other package's.
+mkdir -p "$scratch/control" "$scratch/dpkgroot/var/cache/man/cat1"
+dpkg-deb -e "$deb" "$scratch/control"
+[ -x "$scratch/control/postrm" ] || fail "the package has no postrm to remove man's copies of its pages"
+for page in corvane corvane-setup corvane-convert parallel; do
+  echo formatted | gzip >"$scratch/dpkgroot/var/cache/man/cat1/$page.1.gz"
+done
+DPKG_ROOT="$scratch/dpkgroot" "$scratch/control/postrm" remove || fail "postrm remove failed"
+[ "$(ls "$scratch/dpkgroot/var/cache/man/cat1")" = parallel.1.gz ] ||
+  fail "postrm left: $(ls "$scratch/dpkgroot/var/cache/man/cat1")"
+DPKG_ROOT="$scratch/dpkgroot" "$scratch/control/postrm" purge || fail "postrm purge failed"
+
 if command -v lintian >/dev/null; then
   # Lintian leaves a file of its own in its temporary directory: the scratch
   # directory takes it, so that the test leaves nothing in /tmp.
