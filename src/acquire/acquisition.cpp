@@ -209,6 +209,28 @@ std::string picked_shown;
 // opened): any positive rate, the acquisition then says what is wrong.
 pc::RateOffer offered_rates;
 bool rates_known = false;
+// The form's window and rate field (none on the PM97's form), and the
+// instrument whose rates the field takes: another typed in the Port field
+// brings its own.
+WindowHandle setup_window = kNoWindow;
+FieldHandle setup_rate_field = kNoField;
+std::string rates_of;
+
+// Takes the rates of the instrument `path` for the rate field (and its name for
+// the title); the rate shown becomes its preferred one where it is not offered.
+void offer_rates_of(const std::string& path) {
+  rates_of = path;
+  rates_known = false;
+  pc::OpenFailure failure;
+  std::unique_ptr<pc::Instrument> instrument = pc::open_instrument(path, &failure);
+  const std::string title = " " + (instrument ? instrument->name() : path) + " Acquisition Setup ";
+  w_umessage(setup_window, title.c_str());
+  if (!instrument) return;
+  offered_rates = instrument->rates();
+  rates_known = true;
+  if (!offered_rates.accepts(f_getlong(setup_rate_field)))
+    f_setlong(setup_rate_field, static_cast<int32_t>(instrument->preferred_rate()), kEnable, kDisable, 0);
+}
 
 bool is_number(const char* text) {
   bool digits = false;
@@ -232,6 +254,8 @@ int check_port(FieldHandle f, int key) {
     picked_shown = cut_marked(path, kPortFieldWidth);
     f_setbuffer(f, picked_shown.c_str());
   }
+  if (setup_rate_field != kNoField && path != rates_of && pc::instrument_kind(path) != pc::InstrumentKind::kSerial)
+    offer_rates_of(path);
   return kValidateAccept;
 }
 
@@ -335,6 +359,9 @@ void acquisition_setup() {
   } else {
     f_setlong(rate_field, static_cast<int32_t>(rate), kEnable, kDisable, 0);
     f_validate(rate_field, check_rate, 0);
+    setup_window = w;
+    setup_rate_field = rate_field;
+    rates_of = in_use;
     set_bounds(2, 0.0, 4.0);
     set_bounds(3, 1.0, 11.0);
   }
@@ -370,4 +397,6 @@ void acquisition_setup() {
   if (keep) save_port_setting();
   w_close(w);
   listed_ports.clear();
+  setup_window = kNoWindow;
+  setup_rate_field = kNoField;
 }

@@ -37,6 +37,17 @@ bool user_stops_recording() {
 
 std::string cut(const std::string& text, size_t room) { return text.size() > room ? text.substr(0, room) : text; }
 
+// Where a text longer than a line of the box breaks: after its last "; "
+// within the line (the sound card's reasons give the server's, then ALSA's),
+// else at its last blank; npos where it fits or has neither.
+size_t line_break(const std::string& text) {
+  if (text.size() <= kBoxLine) return std::string::npos;
+  const size_t parts = text.rfind("; ", kBoxLine - 1);
+  if (parts != std::string::npos) return parts + 2;
+  const size_t blank = text.rfind(' ', kBoxLine);
+  return blank == std::string::npos || blank == 0 ? std::string::npos : blank + 1;
+}
+
 }  // namespace
 
 std::string record_description(const std::string& instrument, const std::string& channel) {
@@ -48,12 +59,18 @@ void report_device_failure(const std::string& device, const std::string& reason,
   std::string name = device;
   const size_t room = reason.size() < 60 ? kBoxLine - 2 - reason.size() : 14;
   if (name.size() > room) name = name.substr(0, room - 1) + "~";
-  const std::string what = cut(name + ": " + reason, kBoxLine);
+  std::string what = name + ": " + reason;
   std::string hint;
-  if (!group.empty())
+  if (!group.empty()) {
     hint = "Join its group: sudo usermod -aG " + group + " $USER, then log in again.";
-  else if (hint_without_group)
+  } else if (hint_without_group) {
     hint = hint_without_group;
+  } else if (const size_t at = line_break(what); at != std::string::npos) {
+    // No hint: the reason goes on on the third line rather than being lost.
+    hint = cut(what.substr(at), kBoxLine);
+    what.erase(at);
+  }
+  what = cut(what, kBoxLine);
   report_error(8, "System error as occured.", what.c_str(), hint.empty() ? nullptr : hint.c_str());
 }
 

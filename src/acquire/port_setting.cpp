@@ -39,6 +39,12 @@ void load_port_setting() {
   // Only the first line, and never more than a device path can be: a file
   // without line feeds, however large, is no choice (the default port then).
   constexpr size_t kLineLimit = 4096;
+  // Nor is what is no regular file: a pipe would hold the start until written.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(kPortFileName, error)) {
+    pc::choose_serial_device("");
+    return;
+  }
   std::ifstream in(kPortFileName, std::ios::binary);
   std::string line;
   bool whole = false;

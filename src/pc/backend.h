@@ -35,10 +35,14 @@ struct Screen {
   // pointer), which a display that shows the raster coarsely marks.
   bool marker_visible;
   int marker_x, marker_y;
+  bool marker_is_pointer;  // the mouse pointer, which the raster does not hold
   bool blink;  // text attribute bit 7 blinks (true) or gives a bright background
   // The runs of the text layer that belong to points of the raster (graphics only).
   const TextAnchor* anchors;
   int anchor_count;
+  // In a graphics mode, 1 for each of `cells` that the active text page writes
+  // over the text layer (a box over the graph); null when the page writes none.
+  const uint8_t* page_cells;
 };
 
 // How one text cell of a graphics screen shows its raster: the colour (palette

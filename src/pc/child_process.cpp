@@ -11,8 +11,11 @@
 // SIGTERM or SIGHUP comes meanwhile, the whole group is asked to end (SIGTERM,
 // then SIGKILL after a grace time), so nothing it started outlives it. The
 // workbench is the group's subreaper meanwhile: an orphan of the child comes
-// to it and is reaped. A termination then ends the workbench too, after its
-// caller has cleaned up (see hold_termination).
+// to it and is reaped. A process the child started that left the group (a
+// session or group of its own) is found below the workbench and ended with the
+// group. A termination then ends the workbench too, after its caller has
+// cleaned up (see hold_termination).
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,7 +26,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "pc/backend.h"
 
@@ -127,27 +135,105 @@ void reap_group(ChildRun& run) {
 
 bool group_gone(const ChildRun& run) { return kill(-run.leader, 0) != 0 && errno == ESRCH; }
 
-// Waits (bounded by `limit_ms` from `since`) until no process of the group is left.
-bool wait_for_group(ChildRun& run, const timespec& since, long limit_ms) {
+// The parent, process group and state of a process from /proc; false when it
+// is gone.
+struct ProcessEntry {
+  pid_t parent = 0;
+  pid_t group = 0;
+  char state = 0;
+};
+bool read_process(pid_t pid, ProcessEntry* entry) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::FILE* file = std::fopen(path, "r");
+  if (!file) return false;
+  char text[512];
+  const size_t n = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[n] = '\0';
+  const char* after_name = std::strrchr(text, ')');  // the name may hold blanks and ')'
+  int parent = 0, group = 0;
+  if (!after_name || std::sscanf(after_name + 1, " %c %d %d", &entry->state, &parent, &group) != 3) return false;
+  entry->parent = parent;
+  entry->group = group;
+  return true;
+}
+
+// The living processes below the workbench outside the child's group: those
+// that left it (setsid, a group of their own). The workbench is their
+// subreaper, so an orphan among them is still below it.
+std::vector<pid_t> strays_of(const ChildRun& run) {
+  std::map<pid_t, ProcessEntry> processes;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* item = readdir(proc)) {
+      char* end = nullptr;
+      const long pid = std::strtol(item->d_name, &end, 10);
+      ProcessEntry entry;
+      if (pid > 0 && *end == '\0' && read_process(static_cast<pid_t>(pid), &entry))
+        processes[static_cast<pid_t>(pid)] = entry;
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> below{getpid()}, strays;
+  for (size_t i = 0; i < below.size(); ++i)
+    for (const auto& [pid, entry] : processes)
+      if (entry.parent == below[i]) {
+        below.push_back(pid);
+        if (entry.group != run.leader && entry.state != 'Z') strays.push_back(pid);
+      }
+  return strays;
+}
+
+// A stray is gone once it is no more or a zombie; one that is the workbench's
+// child (an orphan come to it) is reaped.
+bool strays_gone(std::vector<pid_t>& strays) {
+  for (size_t i = 0; i < strays.size();) {
+    int status = 0;
+    waitpid(strays[i], &status, WNOHANG);
+    ProcessEntry entry;
+    if (!read_process(strays[i], &entry) || entry.state == 'Z') {
+      strays.erase(strays.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  return strays.empty();
+}
+
+void signal_strays(const std::vector<pid_t>& strays, int signal_number) {
+  for (pid_t pid : strays) {
+    kill(pid, signal_number);
+    if (signal_number == SIGTERM) kill(pid, SIGCONT);
+  }
+}
+
+// Waits (bounded by `limit_ms` from `since`) until the group and the strays are gone.
+bool wait_for_all(ChildRun& run, std::vector<pid_t>& strays, const timespec& since, long limit_ms) {
   for (;;) {
     reap_group(run);
-    if (group_gone(run)) return true;
+    if (strays_gone(strays) && group_gone(run)) return true;
     if (elapsed_ms(since) >= limit_ms) return false;
     pause_briefly();
   }
 }
 
-// Ends what is left of the group: SIGTERM, then SIGKILL after the grace time.
-// A group whose processes all ended costs nothing here.
+// Ends what is left of the group and of the processes that left it: SIGTERM,
+// then SIGKILL after the grace time. A group whose processes all ended, with
+// none that left it, costs nothing here.
 void end_group(ChildRun& run) {
   reap_group(run);
-  if (group_gone(run)) return;
+  std::vector<pid_t> strays = strays_of(run);
+  if (group_gone(run) && strays.empty()) return;
   timespec asked;
   clock_gettime(CLOCK_MONOTONIC, &asked);
   ask_group_to_end(run.leader);
-  if (wait_for_group(run, asked, kChildGraceMs)) return;
+  signal_strays(strays, SIGTERM);
+  if (wait_for_all(run, strays, asked, kChildGraceMs) && strays_of(run).empty()) return;
+  // Looked for again: a stray may have started others meanwhile.
+  strays = strays_of(run);
   kill(-run.leader, SIGKILL);
-  wait_for_group(run, asked, kChildGraceMs + kKilledMs);
+  signal_strays(strays, SIGKILL);
+  wait_for_all(run, strays, asked, kChildGraceMs + kKilledMs);
 }
 
 // Waits for the child (in a terminal following its stops too), then ends its

@@ -97,6 +97,17 @@ int save_in_place(const std::string& target, const void* bytes, size_t size) {
   return 0;
 }
 
+int write_device(const std::string& target, const void* bytes, size_t size) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  const bool good = write_all(fd, bytes, size);
+  const int error = errno;
+  if (::close(fd) != 0 && good) return -1;
+  if (good) return 0;
+  errno = error;
+  return -1;
+}
+
 mode_t new_file_mode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -223,6 +234,9 @@ int save_file(const char* path, const void* bytes, size_t size) {
     return -1;
   }
   if (!find_target(path, &target, &old, &exists)) return -1;
+  // A device (/dev/null, /dev/full) takes the bytes as it is: nothing to cut
+  // or replace, and its own failure is the reason.
+  if (exists && S_ISCHR(old.st_mode)) return write_device(target, bytes, size);
   if (exists) {
     if (!S_ISREG(old.st_mode)) {
       errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
@@ -256,8 +270,12 @@ int append_file(const char* path, const void* bytes, size_t size) {
   }
   struct stat existing {};
   if (::stat(path, &existing) == 0 && marked_read_only(existing)) return -1;
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  // Not blocking: a pipe nobody reads refuses the open (ENXIO) instead of
+  // holding the program until a reader comes. The writes then block again.
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat before {};
   const bool sized = fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
   bool good = write_all(fd, bytes, size);

@@ -14,8 +14,9 @@ namespace pc {
 //
 // - A symbolic link (or a chain of them) is followed: its final target gets the
 //   bytes, the link stays as it is. A dangling link creates its target.
-// - An existing file that the user may not write (or that is no regular file)
-//   is refused: nothing is changed.
+// - An existing file that the user may not write (or that is no regular file
+//   nor a device) is refused: nothing is changed. A character device
+//   (/dev/null, /dev/full) is written as it is, its failure the reason.
 // - Where the file's directory may be written, the bytes go to a temporary file
 //   beside it, which takes the old file's permission bits and owner and then
 //   replaces it by a rename: a failed save leaves the old file whole. A new file
@@ -27,7 +28,7 @@ namespace pc {
 int save_file(const char* path, const void* bytes, size_t size);
 
 // Appends `size` bytes to the file at `path`, made (0666 less the umask) when
-// missing. Returns 0, or -1 (with errno set) when the file could not be opened
+// missing; a pipe that nobody reads is refused at once (ENXIO). Returns 0, or -1 (with errno set) when the file could not be opened
 // or the bytes not written whole; what the file held before stays as it was,
 // and of a failed append nothing is left in it.
 int append_file(const char* path, const void* bytes, size_t size);

@@ -49,6 +49,7 @@ struct Graphics {
   int clip_x1 = 0, clip_y1 = 0, clip_x2 = -1, clip_y2 = -1;
   bool marker = false;
   int marker_x = 0, marker_y = 0;
+  bool marker_is_pointer = false;
   // The run the last text output wrote (0-based; length 0: none), and the anchored runs.
   int last_row = 0, last_column = 0, last_length = 0;
   std::vector<TextAnchor> anchors;
@@ -391,17 +392,19 @@ int g_text_extent(const char*) { return 0; }
 
 // ---- The user's cursor -------------------------------------------------------------------
 
-void g_set_marker(int x, int y) {
+void g_set_marker(int x, int y, bool pointer) {
   g.marker = g.active;
   g.marker_x = x;
   g.marker_y = y;
+  g.marker_is_pointer = pointer;
 }
 
 void g_hide_marker() { g.marker = false; }
 
-bool g_marker(int* x, int* y) {
+bool g_marker(int* x, int* y, bool* pointer) {
   if (x) *x = g.marker_x;
   if (y) *y = g.marker_y;
+  if (pointer) *pointer = g.marker_is_pointer;
   return g.marker;
 }
 

@@ -88,9 +88,11 @@ int g_text_extent(const char* text);
 
 // The user's cursor (the keyboard cross-hair's hot spot or the mouse pointer):
 // not part of the raster; a display that shows the raster coarsely marks it.
-void g_set_marker(int x, int y);
+// `pointer`: the marker is the mouse pointer, which no raster shows (an image
+// of the raster then draws it in); the keyboard cross-hair is in the raster.
+void g_set_marker(int x, int y, bool pointer = false);
 void g_hide_marker();
-bool g_marker(int* x, int* y);  // true when shown
+bool g_marker(int* x, int* y, bool* pointer = nullptr);  // true when shown
 
 // For the backends and tests: the surface (width x height palette indices, row by
 // row) and the text layer (text_columns x text_rows cells; ch 0 = no text there).

@@ -74,7 +74,11 @@ Screen current_screen() {
   s.palette = nullptr;
   s.marker_visible = false;
   s.marker_x = s.marker_y = 0;
+  s.marker_is_pointer = false;
   s.blink = hw.blink;
+  s.anchors = nullptr;
+  s.anchor_count = 0;
+  s.page_cells = nullptr;
   // A graphics screen is its raster with the text layer over it, and over that
   // what was written on the active text page (an error box, say).
   if (is_graphics_mode(hw.mode) && g_in_graphics_mode()) {
@@ -96,8 +100,9 @@ void fill_graphics_screen(Screen* s) {
   s->cells = s->text_layer;
   s->columns = config.text_columns;
   s->rows = config.text_rows;
-  s->marker_visible = g_marker(&s->marker_x, &s->marker_y);
+  s->marker_visible = g_marker(&s->marker_x, &s->marker_y, &s->marker_is_pointer);
   s->anchors = g_text_anchors(&s->anchor_count);
+  s->page_cells = nullptr;
 }
 
 namespace {
@@ -121,7 +126,7 @@ void mouse_clamp() {
 
 // The pointer is the marker of the graphics screen while it shows.
 void mouse_show_pointer() {
-  if (mouse.visibility == 0) g_set_marker(mouse.x, mouse.y);
+  if (mouse.visibility == 0) g_set_marker(mouse.x, mouse.y, true);
   else g_hide_marker();
   if (backend) backend->show_pointer(mouse.visibility == 0);
 }

@@ -18,7 +18,12 @@ void ScreenCopy::take(const Screen& screen) {
     anchors_.assign(screen.anchors, screen.anchors + (screen.anchors ? screen.anchor_count : 0));
     screen_.anchors = anchors_.data();
     screen_.anchor_count = int(anchors_.size());
+    if (screen.page_cells) page_cells_.assign(screen.page_cells, screen.page_cells + cells_.size());
+    else page_cells_.clear();
+    screen_.page_cells = page_cells_.empty() ? nullptr : page_cells_.data();
   } else {
+    page_cells_.clear();
+    screen_.page_cells = nullptr;
     anchors_.clear();
     screen_.anchors = nullptr;
     screen_.anchor_count = 0;
@@ -34,6 +39,9 @@ bool ScreenCopy::same_contents(const Screen& screen) const {
   if (std::memcmp(screen.cells, cells_.data(), cells_.size() * sizeof(Cell)) != 0) return false;
   if ((screen.pixels == nullptr) != (screen_.pixels == nullptr)) return false;
   if (!screen.pixels) return true;
+  // The same characters may stand in the layer or on the page over it.
+  if ((screen.page_cells == nullptr) != page_cells_.empty()) return false;
+  if (screen.page_cells && std::memcmp(screen.page_cells, page_cells_.data(), page_cells_.size()) != 0) return false;
   if (size_t(screen.pixel_width) * size_t(screen.pixel_height) != pixels_.size()) return false;
   return std::memcmp(screen.pixels, pixels_.data(), pixels_.size()) == 0 &&
          std::memcmp(screen.palette, palette_, sizeof palette_) == 0;

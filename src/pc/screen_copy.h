@@ -26,6 +26,7 @@ class ScreenCopy {
   std::vector<Cell> cells_;
   std::vector<uint8_t> pixels_;
   std::vector<TextAnchor> anchors_;
+  std::vector<uint8_t> page_cells_;  // empty: the page writes none
   uint32_t palette_[16] = {};
 };
 

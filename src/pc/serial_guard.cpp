@@ -4,7 +4,8 @@
 // clears the flag and the lock (ioctl and flock, both safe in a handler), puts
 // back the action there was before and raises the signal again: once the
 // handler returns, it reaches that action (the terminal's restore, a
-// sanitizer's report or the default end), and a fault recurs there.
+// sanitizer's report or the default end), and a fault recurs there. An exit
+// with the port open (a key script used up in an acquisition) clears it too.
 #include "pc/serial_guard.h"
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace pc {
@@ -24,14 +26,19 @@ volatile sig_atomic_t guarded_port = -1;
 struct sigaction previous[kSignalCount];
 volatile sig_atomic_t installed[kSignalCount] = {};
 
-void release_port(int signal_number, siginfo_t*, void*) {
-  const int saved_errno = errno;
+// Clears the exclusive flag and the lock of the guarded port, if any.
+void free_guarded_port() {
   const int fd = guarded_port;
   guarded_port = -1;
   if (fd >= 0) {
     ioctl(fd, TIOCNXCL);
     flock(fd, LOCK_UN);
   }
+}
+
+void release_port(int signal_number, siginfo_t*, void*) {
+  const int saved_errno = errno;
+  free_guarded_port();
   for (int i = 0; i < kSignalCount; ++i) {
     if (!installed[i]) continue;
     sigaction(kSignals[i], &previous[i], nullptr);
@@ -48,6 +55,8 @@ bool is_ours(const struct sigaction& action) {
 }  // namespace
 
 void guard_serial_port(int fd) {
+  static const bool at_exit_registered = std::atexit(free_guarded_port) == 0;
+  (void)at_exit_registered;
   unguard_serial_port();
   guarded_port = fd;
   for (int i = 0; i < kSignalCount; ++i) {

@@ -1,6 +1,7 @@
 // The open serial port's guard against fatal signals: while a port is open, a
 // termination, hangup, interrupt, quit or crash first clears its exclusive
-// flag and its lock, then takes the course it had without the guard.
+// flag and its lock, then takes the course it had without the guard. An exit
+// while it is open clears them too.
 #pragma once
 
 namespace pc {

@@ -12,15 +12,25 @@
 namespace pc {
 namespace {
 
-// The composed layer; reserved once at the most rows a mode has, so that a
-// screen handed to a backend keeps pointing at live cells.
+// The composed layer and the marks of the page's cells in it; reserved once at
+// the most rows a mode has, so that a screen handed to a backend keeps pointing
+// at live cells.
+constexpr std::size_t kMostCells = std::size_t(kTextColumns) * 60;
 std::vector<Cell>& composed() {
   static std::vector<Cell> cells = [] {
     std::vector<Cell> v;
-    v.reserve(std::size_t(kTextColumns) * 60);
+    v.reserve(kMostCells);
     return v;
   }();
   return cells;
+}
+std::vector<uint8_t>& page_marks() {
+  static std::vector<uint8_t> marks = [] {
+    std::vector<uint8_t> v;
+    v.reserve(kMostCells);
+    return v;
+  }();
+  return marks;
 }
 
 // The palette index pair of a text attribute: foreground in the low nibble,
@@ -49,15 +59,19 @@ bool overlay_text_page(Screen* s, const Cell* page, bool blink, int colours) {
   if (!any) return false;
   std::vector<Cell>& cells = composed();
   cells.assign(s->text_layer, s->text_layer + std::size_t(s->columns) * std::size_t(s->rows));
+  std::vector<uint8_t>& marks = page_marks();
+  marks.assign(cells.size(), 0);
   const int first_row = s->rows - kTextRows;
   for (int r = 0; r < kTextRows; ++r)
     for (int c = 0; c < kTextColumns; ++c) {
       const Cell cell = page[r * kTextColumns + c];
       if (cell.ch == 0) continue;
-      cells[std::size_t(first_row + r) * std::size_t(s->columns) + std::size_t(c)] =
-          Cell{cell.ch, layer_attribute(cell.attr, blink, *s, colours < 2 ? 2 : colours)};
+      const std::size_t i = std::size_t(first_row + r) * std::size_t(s->columns) + std::size_t(c);
+      cells[i] = Cell{cell.ch, layer_attribute(cell.attr, blink, *s, colours < 2 ? 2 : colours)};
+      marks[i] = 1;
     }
   s->cells = s->text_layer = cells.data();
+  s->page_cells = marks.data();
   return true;
 }
 

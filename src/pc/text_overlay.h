@@ -14,7 +14,8 @@ constexpr Cell kSeeThroughCell{0, 0};
 // graphics screen `s`, their attributes turned into palette indices (foreground
 // in the low nibble, background in the high one) for a mode of `colours`
 // colours; the page's last row on the layer's last row. `s` then points at the
-// composed cells. False, and `s` unchanged, when the page holds nothing.
+// composed cells, and its page_cells mark those the page wrote. False, and `s`
+// unchanged, when the page holds nothing.
 bool overlay_text_page(Screen* s, const Cell* page, bool blink, int colours);
 
 }  // namespace pc

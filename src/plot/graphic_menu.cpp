@@ -280,7 +280,12 @@ int track_mouse_cursor(int mode) {
       }
       accepted = key == key::kEnter;
     } else if (input == MouseInput::kButtons) {
-      if (buttons == 0) continue;  // a release
+      if (buttons == 0) {
+        // A release; the pointer may have moved with it (a quick click comes
+        // with the pointer's placing here): shown as any move is.
+        show_readout(mode, x + params.plot.sprite_offset_x, y + params.plot.sprite_offset_y);
+        continue;
+      }
       if (buttons == 2 && mode == 0) {
         pc::mouse_hide();
         return 1;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -277,6 +278,27 @@ TEST_F(SerialLineTest, ASignalThatEndsTheProgramLeavesThePortFree) {
   struct sigaction after_close {};
   sigaction(SIGTERM, nullptr, &after_close);
   EXPECT_EQ(after_close.sa_handler, SIG_DFL);
+}
+
+// A program that ends while the port is open (the key script of a headless run
+// used up during an acquisition, an exit on an error) leaves it free as well.
+TEST_F(SerialLineTest, AnExitWithThePortOpenLeavesItFree) {
+  const char* path = pc::serial_device_path();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (pc::serial_open(path, 9600, 'N', 8, 1) < 0) _exit(100);
+    std::exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  const int after = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(after, 0);
+  int exclusive = -1;
+  ASSERT_EQ(ioctl(after, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
+  close(after);
 }
 
 TEST_F(SerialLineTest, RingKeepsOrderAcrossWrapAroundAndLosesNothingWhenFull) {

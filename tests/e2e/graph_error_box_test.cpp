@@ -112,41 +112,83 @@ TEST(ErrorBoxOverAGraph, AZoomThatEmptiesTheWindowEndsTheGraphBeforeItsBox) {
   EXPECT_TRUE(menu) << "after A, the submenu the graph was started from";
 }
 
+// The terminal column of a byte offset of a captured row (UTF-8).
+int column_at(const std::string& row, size_t offset) {
+  int column = 0;
+  for (size_t i = 0; i < offset && i < row.size(); ++i) column += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+  return column;
+}
+
+// The characters of a captured row from a terminal column on.
+std::string from_column(const std::string& row, int column) {
+  size_t i = 0;
+  for (int c = 0; c < column && i < row.size(); ++c)
+    do ++i;
+    while (i < row.size() && (static_cast<unsigned char>(row[i]) & 0xC0) == 0x80);
+  return row.substr(i);
+}
+
 // In a terminal of 80 x 25 the graph has 25 rows and the box stands on the
-// last six of them, as on the text screen; only A answers it.
+// last six of them, as on the text screen; on a larger terminal the graph is
+// enlarged and the box stays whole, its rows one under the other at the
+// terminal's bottom, centred across it. Only A answers it.
 TEST(ErrorBoxOverAGraph, IsShownAndAnsweredInATerminal) {
   if (TmuxPane::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
-  TmuxPane pane;
-  const std::string dir = pane.directory() + "/work";
-  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-  setup_work_dir(dir);
-  pane.start("cd " + dir + " && CORVANE_DISPLAY=terminal " + std::string(CORVANE_BINARY) + " -l; echo status $?; exec sleep 600");
-  ASSERT_TRUE(pane.wait_for_text("Select main menu :")) << pane.capture();
-  const char* const keys[] = {"C G S M", "Enter Enter Enter Enter Enter Enter", "S A M", "G S M",
-                              "Enter Enter Enter Enter Enter Enter", "C C P D A Space", "P A M"};
-  for (const char* k : keys) pane.send_keys(k);
-  ASSERT_TRUE(TmuxPane::wait_for([&] {
-    const std::string shown = pane.capture();
-    return shown.find(kBoxChoices) != std::string::npos && shown.find("ZQ Y_scale") != std::string::npos;
-  })) << pane.capture();
-  std::vector<std::string> rows = pane.screen();
-  ASSERT_GE(rows.size(), 25u);
-  EXPECT_TRUE(starts_with(rows[0], "ZQ Y_scale : R ")) << rows[0];
-  EXPECT_TRUE(starts_with(rows[19], "┌ Error ─")) << rows[19] << pane.capture();
-  EXPECT_TRUE(starts_with(rows[21], "│ Code : #4   ")) << rows[21];
-  EXPECT_NE(rows[24].find(kBoxChoices), std::string::npos) << pane.capture();
-  pane.send_keys("A");
-  ASSERT_TRUE(TmuxPane::wait_for([&] {
-    const std::string shown = pane.capture();
-    return shown.find("Code : #4") == std::string::npos && shown.find("(Q)uit.") != std::string::npos;
-  })) << pane.capture();
-  rows = pane.screen();
-  EXPECT_TRUE(starts_with(rows[23], "Select interactive graphic menu :")) << rows[23];
-  EXPECT_TRUE(starts_with(rows[0], "ZQ Y_scale : R ")) << rows[0];
-  // The graph goes on: Q leaves it for the command mode it was started from.
-  pane.send_keys("Q");
-  EXPECT_TRUE(pane.wait_for_text("Enter a command ( HLP to obtain help ! ) :")) << pane.capture();
-  EXPECT_EQ(pane.capture().find("status"), std::string::npos) << pane.capture();
+  struct Size {
+    int columns, lines;
+  };
+  for (const Size size : {Size{80, 25}, Size{160, 50}, Size{200, 60}}) {
+    SCOPED_TRACE(testing::Message() << size.columns << "x" << size.lines);
+    TmuxPane pane;
+    const std::string dir = pane.directory() + "/work";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    setup_work_dir(dir);
+    pane.start("cd " + dir + " && CORVANE_DISPLAY=terminal CORVANE_GRAPHICS=symbols " + std::string(CORVANE_BINARY) +
+                   " -l; echo status $?; exec sleep 600",
+               size.columns, size.lines);
+    ASSERT_TRUE(pane.wait_for_text("Select main menu :")) << pane.capture();
+    const char* const keys[] = {"C G S M", "Enter Enter Enter Enter Enter Enter", "S A M", "G S M",
+                                "Enter Enter Enter Enter Enter Enter", "C C P D A Space", "P A M"};
+    for (const char* k : keys) pane.send_keys(k);
+    ASSERT_TRUE(TmuxPane::wait_for([&] {
+      const std::string shown = pane.capture();
+      return shown.find(kBoxChoices) != std::string::npos && shown.find("ZQ Y_scale") != std::string::npos;
+    })) << pane.capture();
+    std::vector<std::string> rows = pane.screen();
+    ASSERT_GE(int(rows.size()), size.lines);
+    if (size.columns == 80) {
+      EXPECT_TRUE(starts_with(rows[0], "ZQ Y_scale : R ")) << rows[0];
+    } else {
+      EXPECT_NE(rows[0].find("ZQ Y_scale : R "), std::string::npos) << rows[0];
+    }
+    const int top = size.lines - 6, left = (size.columns - 80) / 2;
+    const size_t corner = rows[size_t(top)].find("┌ Error ─");
+    ASSERT_NE(corner, std::string::npos) << pane.capture();
+    EXPECT_EQ(column_at(rows[size_t(top)], corner), left) << rows[size_t(top)];
+    // Its rows one under the other, its borders in line.
+    const char* const lefts[] = {"┌", "│", "│", "│", "│", "└"};
+    const char* const rights[] = {"┐", "│", "│", "│", "│", "┘"};
+    for (int r = 0; r < 6; ++r) {
+      const std::string row = from_column(rows[size_t(top + r)], left);
+      EXPECT_TRUE(starts_with(row, lefts[r])) << "box row " << r << ": " << rows[size_t(top + r)];
+      EXPECT_TRUE(starts_with(from_column(row, 79), rights[r])) << "box row " << r << ": " << rows[size_t(top + r)];
+    }
+    EXPECT_TRUE(starts_with(from_column(rows[size_t(top + 2)], left), "│ Code : #4   ")) << rows[size_t(top + 2)];
+    EXPECT_NE(rows[size_t(size.lines - 1)].find(kBoxChoices), std::string::npos) << pane.capture();
+    pane.send_keys("A");
+    ASSERT_TRUE(TmuxPane::wait_for([&] {
+      const std::string shown = pane.capture();
+      return shown.find("Code : #4") == std::string::npos && shown.find("(Q)uit.") != std::string::npos;
+    })) << pane.capture();
+    rows = pane.screen();
+    EXPECT_TRUE(starts_with(rows[size_t(size.lines - 2)], "Select interactive graphic menu :")) << rows[size_t(size.lines - 2)];
+    EXPECT_NE(rows[0].find("ZQ Y_scale : R "), std::string::npos) << rows[0];
+    for (const std::string& row : rows) EXPECT_EQ(row.find("┌ Error"), std::string::npos) << row;
+    // The graph goes on: Q leaves it for the command mode it was started from.
+    pane.send_keys("Q");
+    EXPECT_TRUE(pane.wait_for_text("Enter a command ( HLP to obtain help ! ) :")) << pane.capture();
+    EXPECT_EQ(pane.capture().find("status"), std::string::npos) << pane.capture();
+  }
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ TEST_F(InstalledProgram, PutsEveryFileWhereTheSystemLooksForIt) {
                            "share/doc/corvane/README.md", "share/doc/corvane/copyright",
                            "share/doc/corvane/examples/fourier_batch.txt"})
     EXPECT_FALSE(read_file(usr_ + "/" + file).empty()) << file;
+  // The user task to try, where corvane-setup points the user-task path.
+  EXPECT_TRUE(is_executable(usr_ + "/lib/corvane/cxrevers.exe"));
   // The examples keep their scripts runnable.
   EXPECT_TRUE(is_executable(usr_ + "/share/doc/corvane/examples/fourier_batch.sh"));
   const std::string desktop = read_file(usr_ + "/share/applications/corvane.desktop");
@@ -168,9 +170,26 @@ TEST_F(InstalledProgram, TheManualPagesRenderWithoutAWarningAndNameThemselves) {
     EXPECT_EQ(rendered.errors, "") << program;
     EXPECT_NE(rendered.output.find("NAME"), std::string::npos) << program;
     EXPECT_NE(rendered.output.find("EXIT STATUS"), std::string::npos) << program;
+    // No name is cut at a line end by hyphenation ("/usr/share/cor-" "vane/"):
+    // where the terminal shows UTF-8, man marks such a cut with U+2010.
+    const std::string utf8 = run("env LANG=C.UTF-8 MANWIDTH=80 man -l '" + page + "'").output;
+    EXPECT_EQ(utf8.find("\u2010\n"), std::string::npos) << program << ":\n" << utf8;
     ProgramRun name = run("lexgrog '" + page + "'");
     EXPECT_EQ(name.status, 0) << program;
     EXPECT_NE(name.output.find(": \"" + std::string(program) + " - "), std::string::npos) << name.output;
+  }
+  // The directories corvane-setup writes into the settings are named where a
+  // user looks for them: its own page, and the files of the workbench's.
+  const struct {
+    const char* program;
+    std::vector<std::string> names;
+  } kNamed[] = {{"corvane-setup", {"/usr/share/corvane/", "/usr/lib/corvane/"}},
+                {"corvane", {"/usr/share/corvane/", "/usr/lib/corvane/cxrevers.exe"}}};
+  for (const auto& page : kNamed) {
+    const std::string text =
+        run("env MANWIDTH=80 man -l '" + usr_ + "/share/man/man1/" + page.program + ".1'").output;
+    for (const std::string& name : page.names)
+      EXPECT_NE(text.find(name), std::string::npos) << page.program << " lacks " << name << ":\n" << text;
   }
 }
 

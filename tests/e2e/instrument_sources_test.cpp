@@ -181,6 +181,33 @@ TEST_F(InstrumentSources, TheFormRefusesARateTheDeviceDoesNotOffer) {
   }
 }
 
+// Another instrument typed in the Port field: the rate field then takes what
+// that instrument offers (and shows its preferred rate where the one shown is
+// not among them), and the rate kept is one it offers.
+TEST_F(InstrumentSources, TheRateFieldFollowsTheInstrumentTypedInThePortField) {
+  SoundServer server(SoundServer::Feed::kNothing);
+  ASSERT_TRUE(server.ready());
+  const struct {
+    const char* kept;
+    const char* typed;
+    const char* rate_shown;  // once the port is entered
+    long rate;               // then typed in the rate field, and kept
+  } cases[] = {{"sound\n48000\n", "sigrok:demo", "Rate Hz 48000 ", 1000},
+               {"sigrok:demo\n200000\n", "sound", "Rate Hz 48000 ", 44100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    write_file(dir_ + "/zqport.txt", c.kept);
+    ProgramRun run = run_program(dir_, "-l",
+                                 std::string("RS<Up><Up>") + c.typed + "<Enter><dump>" +
+                                     std::to_string(c.rate) + "<Enter><dump><Esc> QY",
+                                 server.environment());
+    ASSERT_GE(run.screens().size(), 2u) << run.output;
+    EXPECT_TRUE(shows(run.screens()[0], c.rate_shown)) << run.output;
+    EXPECT_NE(run.screens()[1][0].find("cursor=10,"), std::string::npos) << "the rate is refused\n" << run.output;
+    EXPECT_EQ(file("zqport.txt"), std::string(c.typed) + "\n" + std::to_string(c.rate) + "\n");
+  }
+}
+
 // What the record of a source holds for fed frame n, full scale 1.0.
 double fed(int source, uint32_t n) {
   const double l = SoundServer::left(n) / 32768.0, r = SoundServer::right(n) / 32768.0;
@@ -237,12 +264,14 @@ TEST_F(InstrumentSources, ADeviceThatCannotBeOpenedOrLacksTheSourceLeavesTheMemo
     const char* code;
     std::string line1;
     std::string line2;
+    std::string line3;  // a reason too long for one line goes on, whole, on the next
   } cases[] = {
       {"CORVANE_INSTRUMENT=sigrok:nosuch", "RA<dump>A", "#8 ", "System error as occured.",
-       "sigrok:nosuch: sigrok has no driver named \"nosuch\""},
+       "sigrok:nosuch: sigrok has no driver named \"nosuch\"", ""},
       {"CORVANE_INSTRUMENT=sound XDG_RUNTIME_DIR=" + no_server + " HOME=" + no_server, "RA<dump>A", "#8 ",
-       "System error as occured.", "sound: sound server: Connection refused; ALSA default: "},
-      {"CORVANE_INSTRUMENT=sigrok:demo", "RS04<Enter>A<dump>A", "#2 ", "ADC functions not supported.", ""},
+       "System error as occured.", "sound: sound server: Connection refused; ",
+       "ALSA default: No such file or directory "},
+      {"CORVANE_INSTRUMENT=sigrok:demo", "RS04<Enter>A<dump>A", "#2 ", "ADC functions not supported.", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
@@ -255,6 +284,9 @@ TEST_F(InstrumentSources, ADeviceThatCannotBeOpenedOrLacksTheSourceLeavesTheMemo
     EXPECT_TRUE(shows(s, std::string("\u2502 Code : ") + c.code)) << run.output;
     EXPECT_TRUE(shows(s, "\u2502 " + c.line1 + " ")) << run.output;
     EXPECT_TRUE(shows(s, "\u2502 " + c.line2)) << run.output;
+    if (!c.line3.empty()) {
+      EXPECT_TRUE(shows(s, "\u2502 " + c.line3)) << run.output;
+    }
     EXPECT_EQ(s[12], kEmptyMemory0);
   }
   run_command("rm -rf '" + no_server + "'");

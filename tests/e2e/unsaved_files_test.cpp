@@ -3,7 +3,8 @@
 // that cannot be written are told in error box 26 with the file's name and the
 // system's reason; the session goes on and the old file stays as it was. Run as
 // the user nobody, whom permissions stop, in a directory nobody owns (where a
-// rename could replace the files: it must not).
+// rename could replace the files: it must not); and, for any user, with a
+// directory or a pipe in the file's place.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -99,6 +100,56 @@ TEST_F(UnsavedFiles, EachFileNotWrittenIsToldAndKeepsWhatItHeld) {
   // Nothing left behind by the refused saves.
   for (const auto& entry : fs::directory_iterator(dir_))
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+// A directory where the file should be: refused by the system for any user,
+// root too; the box gives its reason, and the directory stays as it was.
+struct FileCase {
+  const char* name;
+  const char* args;
+  std::string keys;  // the save, the box dumped, A, and the end
+};
+const FileCase kFileCases[] = {
+    {"learn.mac", "-x", "SLMSAMSLM<dump>AQPRY"},
+    {"zqdigit.prn", "-l", kPlot + "E<Enter>S<dump>AQQ QY"},
+    {"zqport.txt", "-l", "RS<Up><Up><Up>/dev/ttyUSB9<Enter><Esc><dump>A QY"},
+};
+
+TEST(UnsavedFilesOfAnyUser, ADirectoryInTheFilesPlaceIsTold) {
+  for (const FileCase& c : kFileCases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = make_temp_dir();
+    setup_work_dir(dir);
+    fs::create_directory(dir + "/" + c.name);
+    ProgramRun run = run_program(dir, c.args, c.keys);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const auto screens = run.screens();
+    ASSERT_FALSE(screens.empty()) << run.output;
+    EXPECT_TRUE(shows(screens[0], "Code : #26")) << run.output;
+    EXPECT_TRUE(shows(screens[0], " I/O Error with file '" + std::string(c.name) + "' !")) << run.output;
+    EXPECT_TRUE(shows(screens[0], " Is a directory")) << run.output;
+    EXPECT_TRUE(fs::is_directory(dir + "/" + c.name));
+    EXPECT_TRUE(fs::is_empty(dir + "/" + c.name));
+    fs::remove_all(dir);
+  }
+}
+
+// A pipe that nobody reads in the file's place never holds the program, neither
+// where the file is read at the start nor where it is written: the save is
+// refused in the box and the session goes on (`timeout` ends a run that waits).
+TEST(UnsavedFilesOfAnyUser, APipeInTheFilesPlaceHoldsNothing) {
+  for (const FileCase& c : kFileCases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = make_temp_dir();
+    setup_work_dir(dir);
+    ASSERT_EQ(mkfifo((dir + "/" + c.name).c_str(), 0666), 0);
+    ProgramRun run = run_program(dir, c.args, c.keys, "timeout 20");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const auto screens = run.screens();
+    ASSERT_FALSE(screens.empty()) << run.output;
+    EXPECT_TRUE(shows(screens[0], " I/O Error with file '" + std::string(c.name) + "' !")) << run.output;
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

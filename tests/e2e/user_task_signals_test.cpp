@@ -31,12 +31,14 @@ const char kTask[] =
     "while :; do sleep 0.1; done\n";
 
 // A task that starts a child of its own (which, with a file "stubborn", ignores
-// SIGTERM) and writes the child's process id, then its own process group and
-// the terminal's foreground group; with a file "waits" it runs until it is
-// ended, else it ends at once and leaves the child behind.
+// SIGTERM, and with a file "escapes" leaves the task's group and session) and
+// writes the child's process id, then its own process group and the terminal's
+// foreground group; with a file "waits" it runs until it is ended, else it ends
+// at once and leaves the child behind.
 const char kFamilyTask[] =
     "#!/bin/sh\n"
-    "sh -c '[ -f stubborn ] && trap \"\" TERM; echo $$ > kid.pid.new && mv kid.pid.new kid.pid;"
+    "leave=; [ -f escapes ] && leave=setsid\n"
+    "$leave sh -c '[ -f stubborn ] && trap \"\" TERM; echo $$ > kid.pid.new && mv kid.pid.new kid.pid;"
     " while :; do sleep 0.1; done' &\n"
     "while [ ! -f kid.pid ]; do sleep 0.01; done\n"
     "read -r stat < /proc/$$/stat; set -- $stat; echo \"$5 $8\" > task.groups\n"
@@ -116,7 +118,7 @@ class TaskSignals : public testing::Test {
   void start_over() {
     if (kid_ > 0) kill(kid_, SIGKILL);
     kid_ = 0;
-    for (const char* file : {"/task.pid", "/kid.pid", "/task.groups", "/stubborn", "/waits"})
+    for (const char* file : {"/task.pid", "/kid.pid", "/task.groups", "/stubborn", "/escapes", "/waits"})
       std::filesystem::remove(dir_ + file);
   }
 
@@ -152,16 +154,20 @@ TEST_F(TaskSignals, TerminationDuringATaskEndsTheTaskAndRemovesItsObjects) {
 }
 
 // The task is its own process group; when it ends, or the workbench is ended,
-// what it started is ended too, a child that ignores SIGTERM by SIGKILL.
+// what it started is ended too, a child that ignores SIGTERM by SIGKILL, and
+// one that left the group for a session of its own as well.
 TEST_F(TaskSignals, NothingTheTaskStartedOutlivesIt) {
   struct Case {
     int signal_number;  // 0: the task ends by itself
     bool stubborn;
+    bool escapes;
   };
-  for (const Case c : {Case{0, false}, Case{0, true}, Case{SIGTERM, false}, Case{SIGHUP, true}}) {
-    SCOPED_TRACE(std::to_string(c.signal_number) + (c.stubborn ? " stubborn" : ""));
+  for (const Case c : {Case{0, false, false}, Case{0, true, false}, Case{SIGTERM, false, false},
+                       Case{SIGHUP, true, false}, Case{0, true, true}, Case{SIGTERM, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.signal_number) + (c.stubborn ? " stubborn" : "") + (c.escapes ? " escapes" : ""));
     start_over();
     if (c.stubborn) write_file(dir_ + "/stubborn", "");
+    if (c.escapes) write_file(dir_ + "/escapes", "");
     if (c.signal_number != 0) write_file(dir_ + "/waits", "");
     const pid_t workbench = start_headless("Ucxfamily<Enter>QY");
     ASSERT_GT(workbench, 0);

@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "pc/png_file.h"
+#include "e2e/sound_server.h"
 #include "pc/window/window_frame.h"
 #include "support/run_program.h"
 #include "support/x_display.h"
@@ -204,29 +206,36 @@ TEST_F(WindowSession, TheMousePointsTheGraphsCursor) {
 TEST_F(WindowSession, ZoomCornersAndTheCursorScreensLinesFollowTheClicks) {
   // Two corners clicked (the pointer moved to the second before its click, so
   // that both runs show its readout), the zoomed graph drawn; then the cursor
-  // screen (E) with its left line placed by a left click and measured.
+  // screen (E) with its left line placed by a left click and measured. Each
+  // prompt places the pointer itself (the zoom's corners at the centre, the
+  // cursor screen on its lines' bottom row), so the hand waits for the prompt
+  // before it moves: a move made before would be undone by that placing.
   const auto expected = headless_pictures(
-      "-l", kPlot + "Z<ticks 1><mouse 200 300 1><mouse 200 300 0><ticks 1><mouse 450 120 0><ticks 1><png 0.png>"
-                    "<mouse 450 120 1><mouse 450 120 0><ticks 1><png 1.png>"
-                    "E<ticks 1><mouse 300 400 0><ticks 1><mouse 300 400 1><mouse 300 400 0><ticks 1><png 2.png>", 3);
+      "-l", kPlot + "Z<ticks 1><png 0.png><mouse 200 300 1><mouse 200 300 0><ticks 1><png 1.png>"
+                    "<mouse 450 120 0><ticks 1><png 2.png><mouse 450 120 1><mouse 450 120 0><ticks 1><png 3.png>"
+                    "E<ticks 1><png 4.png><mouse 300 400 0><ticks 1><mouse 300 400 1><mouse 300 400 0><ticks 1>"
+                    "<png 5.png>", 6);
   start({"-l"});
   ASSERT_TRUE(window_appears());
   keys({std::begin(kPlotKeys), std::end(kPlotKeys)});
   keys({"Z"});
+  expect_shows(expected[0], "zoom-first-corner");
   const std::string w = std::to_string(window_);
   auto move_to = [&](int x, int y) {
     xdotool("mousemove --window " + w + " " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1));
   };
   move_to(200, 300);
   xdotool("click 1");
+  expect_shows(expected[1], "zoom-second-corner-prompt");
   move_to(450, 120);
-  expect_shows(expected[0], "zoom-second-corner");
+  expect_shows(expected[2], "zoom-second-corner");
   xdotool("click 1");
-  expect_shows(expected[1], "zoomed");
+  expect_shows(expected[3], "zoomed");
   keys({"E"});
+  expect_shows(expected[4], "cursor-screen");
   move_to(300, 400);  // the cursor screen holds the pointer on the lines' bottom row
   xdotool("click 1");
-  expect_shows(expected[2], "cursor-screen-click");
+  expect_shows(expected[5], "cursor-screen-click");
 }
 
 TEST_F(WindowSession, NoMouseSwitchLeavesTheKeyboardCursor) {
@@ -285,6 +294,23 @@ TEST_F(WindowSession, SigtermEndsTheProgram) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
+// A sound server with a capture device and nothing to play on (no sink), as a
+// lab machine recording from a line input may run: the window opens with SDL
+// free to choose its own sound driver, its speaker silent, and a tone (closing
+// the window in a submenu beeps) harms nothing.
+TEST_F(WindowSession, ASoundServerWithNothingToPlayOnLeavesTheWindowWorkingAndSilent) {
+  SoundServer server(SoundServer::Feed::kNothing);
+  ASSERT_TRUE(server.ready()) << "the sound server did not start";
+  start({"-l"}, {{"SDL_AUDIODRIVER", ""}, {"XDG_RUNTIME_DIR", server.directory()}, {"HOME", server.directory()}});
+  ASSERT_TRUE(window_appears()) << read_file(dir_ + "/err.txt");
+  keys({"G"});
+  x_.close_window(window_);
+  keys({"space", "Q"});
+  // The window may be gone before xdotool sends the key's release.
+  (void)!std::system(("xdotool key --window " + std::to_string(window_) + " Y >/dev/null 2>&1").c_str());
+  EXPECT_EQ(exit_status(), 0) << read_file(dir_ + "/err.txt");
+}
+
 TEST_F(WindowSession, WithoutCorvaneDisplayAWindowOpensWhenNoKeyScriptIsNamed) {
   start({"-l"}, {{"CORVANE_DISPLAY", ""}});
   EXPECT_TRUE(window_appears()) << "standard input is no terminal and a display is there";
@@ -328,6 +354,95 @@ TEST(WindowWithoutDisplay, OnlyTheProgramsOwnMessageIsWritten) {
                                       "-u SDL_VIDEODRIVER CORVANE_DISPLAY=window " + CORVANE_BINARY +
                                       " -l </dev/null 2>&1; echo status $?");
   EXPECT_EQ(out, "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\nstatus 1\n");
+  std::filesystem::remove_all(dir);
+}
+
+// A display named but not there (an empty name, a server that is gone, as a
+// stale DISPLAY of an old session has it) is no display either: whether the
+// window is asked for or the default choice looks for one, nothing but the
+// program's own lines reaches the user.
+TEST(WindowWithoutDisplay, ADisplayNamedButNotThereGivesOnlyTheProgramsLines) {
+  // A display number no server listens on.
+  int unused = 1999;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(++unused))) {
+  }
+  const std::string gone = "DISPLAY=:" + std::to_string(unused);
+  const std::string none = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u CORVANE_KEYS ";
+  struct Case {
+    std::string environment;
+    const char* keys;    // on standard input
+    std::string output;  // standard output and error, then the status
+  };
+  const std::string refused = "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.\n";
+  const Case cases[] = {
+      {"DISPLAY= CORVANE_DISPLAY=window", "", refused + "status 1\n"},
+      {"DISPLAY= WAYLAND_DISPLAY= CORVANE_DISPLAY=window", "", refused + "status 1\n"},
+      {gone + " CORVANE_DISPLAY=window", "", ""},
+      {"DISPLAY= ", "QY", ""},
+      {gone, "QY", ""},
+  };
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  // Where SDL starts, the sanitizer builds' leak checker leaves SDL's libraries alone.
+  write_file(dir + "/leaks.txt", kLeaksNotOurs);
+  const std::string leaks = "LSAN_OPTIONS=print_suppressions=0:suppressions=" + dir + "/leaks.txt ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    // The default choice goes headless: its dumps go to a file, its errors stay.
+    const std::string out = run_command("cd " + dir + " && printf '" + c.keys + "' | " + none + leaks +
+                                        c.environment + " " + CORVANE_BINARY + " -l 2>&1 >screens.txt; echo status $?");
+    if (!c.output.empty()) {
+      EXPECT_EQ(out, c.output);
+    } else if (*c.keys) {
+      EXPECT_EQ(out, "status 0\n") << "headless, with nothing on standard error";
+      EXPECT_NE(read_file(dir + "/screens.txt").find("You quit now ZQ. Bye !"), std::string::npos);
+    } else {
+      // The reason may be the program's own line before its last one.
+      EXPECT_TRUE(out.size() > refused.size() + 9 &&
+                  out.compare(out.size() - refused.size() - 9, std::string::npos, refused + "status 1\n") == 0)
+          << out;
+      std::istringstream lines(out);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("corvane: ", 0) == 0 || line == "status 1") << line;
+    }
+    }
+  std::filesystem::remove_all(dir);
+}
+
+// A display named but empty counts as none; one that nobody serves (a stale
+// DISPLAY, a Wayland name without XDG_RUNTIME_DIR) is said in the program's
+// own words: SDL tries no other driver that would complain.
+TEST(WindowWithoutDisplay, ADisplayThatDoesNotAnswerIsToldInTheProgramsOwnWords) {
+  const std::string dir = make_temp_dir();
+  setup_work_dir(dir);
+  int unserved = 90;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unserved))) ++unserved;
+  const std::string last = "corvane: no window can be opened; run with CORVANE_DISPLAY=headless or terminal.";
+  // SDL's D-Bus buffer, kept until an exit that SDL leaves to the program, is
+  // no leak of ours (in the sanitizer builds).
+  write_file(dir + "/leaks.supp", "leak:libdbus-1.so\n");
+  struct Case {
+    std::string variables;
+    bool one_line;  // nothing named: the last line alone
+  };
+  for (const Case& c : {Case{"DISPLAY= WAYLAND_DISPLAY=", true}, Case{"DISPLAY=:" + std::to_string(unserved), false},
+                        Case{"WAYLAND_DISPLAY=corvane-nowhere", true},
+                        Case{"DISPLAY=:" + std::to_string(unserved) + " WAYLAND_DISPLAY=corvane-nowhere", false}}) {
+    SCOPED_TRACE(c.variables);
+    const std::string out =
+        run_command("cd " + dir + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
+                    c.variables + " LSAN_OPTIONS=suppressions=leaks.supp:print_suppressions=0 CORVANE_DISPLAY=window " + CORVANE_BINARY +
+                    " -l </dev/null 2>&1; echo status $?");
+    ASSERT_GE(out.size(), last.size() + 10);
+    EXPECT_EQ(out.substr(out.size() - last.size() - 10), last + "\nstatus 1\n") << out;
+    if (c.one_line) {
+      EXPECT_EQ(out, last + "\nstatus 1\n");
+    }
+    // Every line before the status is the program's.
+    const std::string lines = out.substr(0, out.size() - 9);
+    for (size_t start = 0; start < lines.size(); start = lines.find('\n', start) + 1)
+      EXPECT_EQ(lines.compare(start, 9, "corvane: "), 0) << lines.substr(start);
+  }
   std::filesystem::remove_all(dir);
 }
 

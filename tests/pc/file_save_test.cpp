@@ -1,11 +1,13 @@
 // Saving a file as the user set it up: links written through (chains, relative,
 // dangling), permission bits, owner and hard links kept, a new file's mode from
-// the umask, and what is no regular file refused. The permission cases of an
+// the umask, what is no regular file refused, a device written as it is. The permission cases of an
 // unprivileged user are run on the real program (e2e/saved_files_test.cpp).
 #include "pc/file_save.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -142,6 +144,39 @@ TEST_F(FileSave, WhatIsNoRegularFileOrHasNoDirectoryIsRefused) {
   EXPECT_TRUE(fs::is_fifo(at("pipe.ffd")));
   EXPECT_EQ(entries(), 3u);
   EXPECT_EQ(pc::save_file("", "x", 1), -1);
+}
+
+// A device behind the name is written as it is, and its own failure is the
+// reason given: /dev/full fills up, /dev/null takes everything. A pipe nobody
+// reads is refused at once; the save never waits for a reader (a child that
+// the alarm ends would fail the case instead of hanging the test).
+TEST_F(FileSave, ADeviceIsWrittenAsItIsAndAPipeNeverWaits) {
+  fs::create_symlink("/dev/full", at("full.mac"));
+  fs::create_symlink("/dev/null", at("null.mac"));
+  ASSERT_EQ(mkfifo(at("pipe.prn").c_str(), 0666), 0);
+  errno = 0;
+  EXPECT_EQ(save(at("full.mac"), "keys"), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  errno = 0;
+  EXPECT_EQ(pc::append_file(at("full.mac").c_str(), "line", 4), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(save(at("null.mac"), "keys"), 0);
+  EXPECT_EQ(pc::append_file(at("null.mac").c_str(), "line", 4), 0);
+  EXPECT_TRUE(fs::is_symlink(at("full.mac")));
+  EXPECT_TRUE(fs::is_symlink(at("null.mac")));
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "save");
+    const pid_t child = fork();
+    if (child == 0) {
+      alarm(5);
+      const int result = append ? pc::append_file(at("pipe.prn").c_str(), "line", 4) : save(at("pipe.prn"), "line");
+      _exit(result == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(entries(), 3u);
 }
 
 // A file nobody may write keeps its bytes whoever saves, the superuser too (the

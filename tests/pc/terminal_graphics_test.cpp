@@ -12,11 +12,13 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pc/codepage.h"
 #include "pc/graphics.h"
 #include "pc/terminal/graph_layout.h"
 #include "pc/terminal/graph_presenter.h"
@@ -24,6 +26,7 @@
 #include "pc/terminal/image_raster.h"
 #include "pc/terminal/sixel_limit.h"
 #include "pc/terminal/symbol_raster.h"
+#include "pc/text_overlay.h"
 #include "support/terminal_screen.h"
 
 #ifndef CORVANE_SOURCE_DIR
@@ -41,6 +44,13 @@ constexpr uint32_t kPalette[16] = {0x2A0000, 0x153F3F, 0x153F15, 0x15153F, 0x3F3
                                    0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F, 0x3F3F3F};
 
 uint32_t rgb(int index) { return pc::terminal::rgb_of_palette_entry(kPalette[index]); }
+
+// Colours alike within the 240 fixed colours of sixels.
+bool near_colour(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 20) return false;
+  return true;
+}
 
 void line(int x1, int y1, int x2, int y2) {
   pc::g_move_to(x1, y1);
@@ -886,6 +896,115 @@ TEST(TerminalGraphics, LabelsStayBesideTheirTicks) {
   }
 }
 
+// An error box as the window library writes it on the text page: 80 columns
+// from `top`, six rows, in black on grey (code page 437 frame characters).
+std::vector<pc::Cell> page_with_error_box(int top) {
+  std::vector<pc::Cell> page(80 * 25, pc::kSeeThroughCell);
+  const std::string inside[6] = {"", "", "Code : #4", "A div_by_zero or floating point error has occured !", "", ""};
+  for (int r = 0; r < 6; ++r) {
+    std::string text(80, ' ');
+    if (r == 0 || r == 5) {
+      text.assign(80, char(0xC4));
+      text[0] = char(r == 0 ? 0xDA : 0xC0);
+      text[79] = char(r == 0 ? 0xBF : 0xD9);
+      const std::string label = r == 0 ? " Error " : " (A)cknowledge  or  (H)elp ";
+      text.replace(r == 0 ? 1 : 26, label.size(), label);
+    } else {
+      text[0] = text[79] = char(0xB3);
+      text.replace(2, inside[r].size(), inside[r]);
+    }
+    for (int c = 0; c < 80; ++c) page[size_t((top + r) * 80 + c)] = pc::Cell{uint8_t(text[size_t(c)]), 0x70};
+  }
+  return page;
+}
+
+// A box over a graph stays a box: its rows one under the other and its columns
+// side by side, on an enlarged graph at the terminal's bottom (where the text
+// screen has it) and centred across it; around it the graph as without it, and
+// once it is gone the graph whole again.
+TEST(TerminalGraphics, ABoxOverAnEnlargedGraphStaysTogether) {
+  struct Case {
+    int rows, columns, lines;
+    GraphicsKind kind;
+    pc::terminal::TerminalPixels pixels;
+    int page_row;          // the box's first row on the text page
+    int top, left;         // where its first row shows
+  };
+  const Case cases[] = {
+      {30, 80, 30, GraphicsKind::kSymbols, {}, 19, 24, 0},   // the PC's own cells
+      {30, 100, 30, GraphicsKind::kSixel, {8, 16, 0, 0}, 19, 24, 0},
+      {30, 160, 50, GraphicsKind::kSymbols, {}, 19, 44, 40},
+      {30, 160, 50, GraphicsKind::kSixel, {8, 16, 0, 0}, 19, 44, 40},
+      {60, 200, 60, GraphicsKind::kSixel, {6, 13, 1000, 1000}, 19, 54, 60},
+      {60, 250, 70, GraphicsKind::kSymbols, {}, 8, 53, 85},  // a box in the page's middle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " at " << c.columns << "x" << c.lines);
+    draw_labelled_axes(18, c.rows);
+    GraphicsChoice choice;
+    choice.kind = c.kind;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    auto presenter_for = [&] {
+      auto p = std::make_unique<pc::terminal::GraphPresenter>(choice, nullptr, true);
+      if (c.pixels.cell_width) p->set_cell_pixels(c.pixels.cell_width, c.pixels.cell_height);
+      p->set_image_limit(c.pixels.image_width_limit, c.pixels.image_height_limit);
+      return p;
+    };
+    // The graph as it shows without a box.
+    const pc::Screen plain = screen_now();
+    auto fresh_presenter = presenter_for();
+    TerminalScreen fresh(c.columns, c.lines);
+    render(*fresh_presenter, plain, c.columns, c.lines, &fresh);
+    const pc::terminal::GraphLayout l = fresh_presenter->layout();
+    std::vector<bool> text_cell(size_t(c.columns) * size_t(c.lines), false);
+    for (const auto& t : pc::terminal::place_texts(plain, l)) text_cell[size_t(t.row) * size_t(c.columns) + size_t(t.column)] = true;
+
+    const std::vector<pc::Cell> page = page_with_error_box(c.page_row);
+    pc::Screen boxed = screen_now();
+    ASSERT_TRUE(pc::overlay_text_page(&boxed, page.data(), true, 16));
+    auto presenter = presenter_for();
+    TerminalScreen terminal(c.columns, c.lines);
+    render(*presenter, plain, c.columns, c.lines, &terminal);
+    render(*presenter, boxed, c.columns, c.lines, &terminal);
+    for (int r = 0; r < 6; ++r)
+      for (int col = 0; col < 80; ++col) {
+        const pc::Cell want = page[size_t((c.page_row + r) * 80 + col)];
+        const TerminalCell& got = terminal.cell(c.top + r, c.left + col);
+        ASSERT_EQ(got.ch, pc::cp437_to_unicode(want.ch)) << "box row " << r << " column " << col << ": "
+                                                         << terminal.text(c.top + r);
+        ASSERT_EQ(got.fg, rgb(0)) << r << "," << col;
+        ASSERT_EQ(got.bg, rgb(7)) << r << "," << col;
+      }
+    // Around the box, the graph's cells as without it (the texts aside: those
+    // the box covers on the text layer go with it).
+    for (int r = 0; r < c.lines; ++r)
+      for (int col = 0; col < c.columns; ++col) {
+        const bool in_box = r >= c.top && r < c.top + 6 && col >= c.left && col < c.left + 80;
+        if (in_box || text_cell[size_t(r) * size_t(c.columns) + size_t(col)]) continue;
+        ASSERT_EQ(terminal.cell(r, col).ch, fresh.cell(r, col).ch) << r << "," << col;
+        ASSERT_EQ(terminal.cell(r, col).bg, fresh.cell(r, col).bg) << r << "," << col;
+      }
+    const size_t images_with_box = terminal.images().size();
+
+    // The box gone: every cell as without it; under an image, its rows sent again.
+    render(*presenter, screen_now(), c.columns, c.lines, &terminal);
+    std::vector<bool> resent(size_t(c.lines), false);
+    for (size_t i = images_with_box; i < terminal.images().size(); ++i) {
+      const TerminalImage& band = terminal.images()[i];
+      const int cell_height = c.pixels.cell_height ? c.pixels.cell_height : 16;
+      for (int r = band.row; r < band.row + band.height / cell_height && r < c.lines; ++r) resent[size_t(r)] = true;
+    }
+    for (int r = 0; r < c.lines; ++r)
+      for (int col = 0; col < c.columns; ++col) {
+        if (fresh.cell(r, col).ch == U' ' && fresh.cell(r, col).fg_kind == -1 && resent[size_t(r)]) continue;
+        ASSERT_EQ(terminal.cell(r, col).ch, fresh.cell(r, col).ch) << r << "," << col << ": " << terminal.text(r);
+      }
+    if (c.kind != GraphicsKind::kSymbols) {
+      for (int r = c.top; r < c.top + 6 && r < l.top + l.rows - 1; ++r) EXPECT_TRUE(resent[size_t(r)]) << "row " << r;
+    }
+  }
+}
+
 // In an image the cross-hair shows as the PC draws it: the user's cursor marks
 // no cell over it. Symbols mark the cell under it in reverse.
 TEST(TerminalGraphics, TheCursorMarksACellOfSymbolsOnly) {
@@ -991,6 +1110,44 @@ TEST(TerminalGraphics, ABoxOverAGraphWithoutUtf8IsFramedInLineDrawing) {
     size_t high = 0;
     for (char ch : bytes) high += static_cast<unsigned char>(ch) >= 0x80;
     EXPECT_EQ(high, 0u);
+  }
+}
+
+// The mouse driver's pointer is no part of the raster: an image shows it drawn
+// in, its tip on the pointer's pixel, and nothing of it once it hides.
+TEST(TerminalGraphics, AnImageShowsTheMousePointer) {
+  for (GraphicsKind kind : {GraphicsKind::kSixel, GraphicsKind::kKitty}) {
+    SCOPED_TRACE(pc::terminal::name_of(kind));
+    const pc::Screen plain = draw_graph(18, 30);
+    GraphicsChoice choice;
+    choice.kind = kind;
+    choice.depth = pc::terminal::ColourDepth::kDirect;
+    pc::terminal::GraphPresenter presenter(choice, nullptr, true);
+    presenter.set_cell_pixels(8, 16);  // one image pixel for one raster pixel
+    TerminalScreen terminal(80, 32);
+    render(presenter, plain, 80, 32, &terminal);
+    // The pixels of the terminal's images where (x, y) of the raster shows, the latest image on top.
+    auto shown_at = [&](int x, int y) {
+      uint32_t colour = 0xFF000000u;
+      for (const TerminalImage& image : terminal.images()) {
+        const int ix = x - image.column * 8, iy = y - image.row * 16;
+        if (ix >= 0 && iy >= 0 && ix < image.width && iy < image.height) colour = image.pixels[size_t(iy) * size_t(image.width) + size_t(ix)];
+      }
+      return colour;
+    };
+    const int x = 250, y = 120;  // blank background in the graph
+    ASSERT_EQ(plain.pixels[y * 640 + x], 0);
+    ASSERT_EQ(plain.pixels[(y + 5) * 640 + x + 2], 0);
+    pc::g_set_marker(x, y, true);
+    render(presenter, screen_now(), 80, 32, &terminal);
+    EXPECT_FALSE(near_colour(shown_at(x, y), rgb(0))) << std::hex << shown_at(x, y);
+    EXPECT_FALSE(near_colour(shown_at(x + 2, y + 5), rgb(0))) << "the arrow below its tip";
+    EXPECT_TRUE(near_colour(shown_at(x - 2, y + 5), rgb(0))) << "nothing left of its tip";
+    EXPECT_EQ(screen_now().pixels[y * 640 + x], 0) << "the raster keeps no pointer";
+    pc::g_hide_marker();
+    render(presenter, screen_now(), 80, 32, &terminal);
+    EXPECT_TRUE(near_colour(shown_at(x, y), rgb(0))) << std::hex << shown_at(x, y);
+    EXPECT_TRUE(near_colour(shown_at(x + 2, y + 5), rgb(0)));
   }
 }
 

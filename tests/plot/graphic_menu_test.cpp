@@ -301,4 +301,22 @@ TEST_F(MouseMenuTest, ZoomTakesTwoClicksAndMarksTheFirstCorner) {
   EXPECT_NEAR(drawn_windows[1].y_max, m.wy(y2), 1e-9);
 }
 
+// The second corner's prompt places the pointer at the centre and shows where
+// it is, whether the first click's release came with its press or apart (a
+// quick click or a slow one): a release that moves the pointer is a move.
+TEST_F(MouseMenuTest, TheSecondCornersPromptShowsThePointerHoweverTheClickCame) {
+  const ExpectedMapping m(0, 1023, -1, 1, 640, 480);
+  const std::string centre = "Place cursor to the upper right corner. " +
+                             formatted("X = %10.3lf  Y = %10.3lf", m.wx(320), m.wy(240));
+  for (const char* click : {"<mouse 200 300 1><mouse 200 300 0>", "<mouse 200 300 1><ticks 1><mouse 200 300 0>"}) {
+    SCOPED_TRACE(click);
+    plot_snapshots.clear();
+    ASSERT_EQ(plot_with_mouse(std::string("Z<ticks 1>") + click + "<ticks 1><F10><mouse 450 120 1><mouse 450 120 0>"
+                                                                  "<ticks 1>Q"),
+              0);
+    ASSERT_EQ(plot_snapshots.size(), 1u);
+    EXPECT_EQ(plot_snapshots[0].row(29).substr(0, centre.size()), centre);
+  }
+}
+
 }  // namespace

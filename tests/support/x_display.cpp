@@ -38,11 +38,11 @@ Window find_titled(Display* d, Window parent, const std::string& title) {
 
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 
+}  // namespace
+
 // The D-Bus library SDL uses keeps a buffer until dbus_shutdown, which SDL
 // leaves to the application: not a leak of ours.
-constexpr const char* kLeaksNotOurs = "leak:libdbus-1.so\n";
-
-}  // namespace
+const char* const kLeaksNotOurs = "leak:libdbus-1.so\n";
 
 // The leak checker of the sanitizer builds asks for these at start.
 extern "C" const char* __lsan_default_suppressions() { return kLeaksNotOurs; }

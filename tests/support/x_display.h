@@ -11,6 +11,10 @@
 
 #include "pc/png_file.h"
 
+// What the leak checker of the sanitizer builds is told to ignore in a program
+// that starts SDL (leaks of the libraries SDL loads, not ours).
+extern const char* const kLeaksNotOurs;
+
 class XDisplay {
  public:
   XDisplay() = default;

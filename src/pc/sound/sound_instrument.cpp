@@ -96,15 +96,21 @@ class PulseConnection {
     pa_sample_spec format{};
     bool monitor = false;
   };
-  std::string default_source() {
-    std::string name;
+  std::string default_source() { return defaults().capture; }
+  struct Defaults {
+    std::string playback, capture;  // empty where the server names none
+  };
+  Defaults defaults() {
+    Defaults names;
     finish(lib_->pa_context_get_server_info(
         context_,
         [](pa_context*, const pa_server_info* info, void* out) {
-          if (info && info->default_source_name) *static_cast<std::string*>(out) = info->default_source_name;
+          auto* names = static_cast<Defaults*>(out);
+          if (info && info->default_sink_name) names->playback = info->default_sink_name;
+          if (info && info->default_source_name) names->capture = info->default_source_name;
         },
-        &name));
-    return name;
+        &names));
+    return names;
   }
   static void take_source(pa_context*, const pa_source_info* info, int eol, void* out) {
     if (eol || !info) return;
@@ -319,6 +325,20 @@ std::vector<std::string> sound_devices_present() {
   if (!connection.connect(&reason)) return found;
   for (const PulseConnection::Source& source : connection.sources())
     if (!source.monitor) found.push_back("sound:" + source.name);
+  return found;
+}
+
+SoundServerDefaults sound_server_defaults() {
+  SoundServerDefaults found;
+  const PulseLibrary* lib = sound::pulse_library(nullptr);
+  if (!lib) return found;
+  PulseConnection connection(lib);
+  std::string reason;
+  if (!connection.connect(&reason)) return found;
+  const PulseConnection::Defaults names = connection.defaults();
+  found.running = true;
+  found.playback = !names.playback.empty();
+  found.capture = !names.capture.empty();
   return found;
 }
 

@@ -3,6 +3,8 @@
 // floor(r s + (s - 1) / 2) for a factor s, a run of text keeps its centre, and
 // a tick label keeps its tick: a Y label on the row of its tick ending two
 // cells left of the axis, an X label centred under its tick two rows below it.
+// What the text page writes over the layer (a box) is not spread: its rows
+// and columns stay together, at the terminal's bottom as on the text screen.
 #include "pc/terminal/graph_layout.h"
 
 #include <algorithm>
@@ -136,16 +138,32 @@ std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& lay
     for (int i = 0; i < length && start + i < layout.terminal_columns; ++i) placed.push_back({row, start + i, run[i]});
     free_from[size_t(row)] = start + length;
   };
+  // On an enlarged graph the layer's texts under the page go with it (as on the
+  // PC's screen, where the page covers them), a tick label partly under it too.
+  const size_t cell_count = size_t(screen.rows) * size_t(screen.columns);
+  std::vector<uint8_t> hidden(cell_count, 0);
+  if (layout.scaled && screen.page_cells) {
+    hidden.assign(screen.page_cells, screen.page_cells + cell_count);
+    for (int i = 0; screen.anchors && i < screen.anchor_count; ++i) {
+      const TextAnchor& a = screen.anchors[i];
+      if (a.row < 0 || a.row >= screen.rows || a.column < 0 || a.length <= 0 || a.column + a.length > screen.columns) continue;
+      const uint8_t* marks = screen.page_cells + a.row * screen.columns + a.column;
+      if (std::find(marks, marks + a.length, 1) != marks + a.length)
+        std::fill_n(hidden.begin() + std::ptrdiff_t(a.row * screen.columns + a.column), a.length, 1);
+    }
+  }
+  // A cell of the layer's own text.
+  auto layer_text = [&](int r, int c) { return screen.cells[r * screen.columns + c].ch != 0 && !hidden[size_t(r * screen.columns + c)]; };
   for (int r = 0; r < screen.rows; ++r) {
     const Cell* row = screen.cells + r * screen.columns;
     const bool menu_row = r >= screen.rows - 2;
     for (int c = 0; c < screen.columns;) {
-      if (row[c].ch == 0) {
+      if (!layer_text(r, c)) {
         ++c;
         continue;
       }
       int end = c;
-      while (end < screen.columns && row[end].ch != 0) ++end;
+      while (end < screen.columns && layer_text(r, end)) ++end;
       const int length = end - c;
       if (!layout.scaled) {
         put(r, c, row + c, length);  // the PC's own cells
@@ -188,6 +206,16 @@ std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& lay
           row + anchor->column, anchor->length);
       c = anchor->column + anchor->length;
     }
+  }
+  // The page's cells over an enlarged graph: its rows from the terminal's last
+  // one up, its columns side by side in the middle, over whatever else is there.
+  if (layout.scaled && screen.page_cells) {
+    const int first_row = layout.terminal_lines - screen.rows;
+    const int first_column = std::max(0, (layout.terminal_columns - screen.columns) / 2);
+    for (int r = 0; r < screen.rows; ++r)
+      for (int c = 0; c < screen.columns && first_column + c < layout.terminal_columns; ++c)
+        if (screen.page_cells[r * screen.columns + c])
+          placed.push_back({first_row + r, first_column + c, screen.cells[r * screen.columns + c]});
   }
   return placed;
 }

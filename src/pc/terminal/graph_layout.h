@@ -63,7 +63,9 @@ struct PlacedText {
 };
 
 // The text layer's characters where the layout puts them; a later run that
-// would overlap an earlier one on its row is moved right of it.
+// would overlap an earlier one on its row is moved right of it. On an enlarged
+// graph the text page's cells (a box) come last, together at the terminal's
+// bottom and centred across it, over the cells placed before them.
 std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& layout);
 
 }  // namespace pc::terminal

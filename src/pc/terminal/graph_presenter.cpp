@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "pc/codepage.h"
 #include "pc/terminal/cell_style.h"
@@ -16,6 +17,28 @@ namespace pc::terminal {
 namespace {
 
 uint32_t rgb_of(const Screen& s, int index) { return rgb_of_palette_entry(s.palette ? s.palette[index & 15] : 0); }
+
+// The mouse pointer: an arrow whose tip is its hot spot.
+constexpr const char* kPointer[] = {"#", "##", "###", "####", "#####", "######", "#######", "########",
+                                    "#####", "##.##", "#...##", ".....##", "......##"};
+
+// The palette index farthest from the background's colour, for the pointer.
+int pointer_colour(const Screen& s) {
+  const int colours = s.mode == 6 ? 2 : 16;
+  const uint32_t background = rgb_of(s, 0);
+  int best = 1;
+  long best_distance = -1;
+  for (int i = 1; i < colours; ++i) {
+    const uint32_t c = rgb_of(s, i);
+    long distance = 0;
+    for (int shift : {0, 8, 16}) {
+      const long d = long(c >> shift & 0xFF) - long(background >> shift & 0xFF);
+      distance += d * d;
+    }
+    if (distance > best_distance) best = i, best_distance = distance;
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -205,6 +228,21 @@ void GraphPresenter::compose(const Screen& screen) {
   }
 }
 
+const Screen& GraphPresenter::with_pointer(const Screen& screen) {
+  if (!screen.marker_visible || !screen.marker_is_pointer || !screen.pixels) return screen;
+  const int w = screen.pixel_width, h = screen.pixel_height;
+  pointer_pixels_.assign(screen.pixels, screen.pixels + size_t(w) * size_t(h));
+  const uint8_t colour = uint8_t(pointer_colour(screen));
+  for (int j = 0; j < int(std::size(kPointer)); ++j)
+    for (int i = 0; kPointer[j][i]; ++i) {
+      const int x = screen.marker_x + i, y = screen.marker_y + j;
+      if (kPointer[j][i] == '#' && x >= 0 && y >= 0 && x < w && y < h) pointer_pixels_[size_t(y) * size_t(w) + size_t(x)] = colour;
+    }
+  pointer_screen_ = screen;
+  pointer_screen_.pixels = pointer_pixels_.data();
+  return pointer_screen_;
+}
+
 std::string GraphPresenter::update(const Screen& screen, int columns, int lines) {
   std::string out;
   const GraphLayout layout = layout_for(screen, columns, lines);
@@ -242,7 +280,7 @@ std::string GraphPresenter::update(const Screen& screen, int columns, int lines)
         const size_t i = index_of(layout_.top + r, layout_.left + c);
         if (frame_[i].ch == U'\0' && shown_[i].ch != U'\0') images_->mark_band_dirty(r);
       }
-    const std::vector<bool> sent = images_->update(screen, layout_, image_rows_, &out);
+    const std::vector<bool> sent = images_->update(with_pointer(screen), layout_, image_rows_, &out);
     // A band sent covers its cells: the image is what they show now.
     for (int r = 0; r < image_rows_; ++r)
       if (sent[size_t(r)])

@@ -2,7 +2,8 @@
 // ncurses' back: the whole terminal in the graph's background colour, the
 // layout's cells as symbols of the raster, or an image of it in bands, with the
 // text layer's characters over them in their palette colours; with symbols the
-// user's cursor is a marked cell (an image shows the PC's cross-hair as it is).
+// user's cursor is a marked cell (an image shows the PC's cross-hair as it is,
+// and the mouse pointer drawn in).
 // A shadow of what the terminal shows keeps the output to the cells (and
 // bands) that changed.
 #pragma once
@@ -56,6 +57,9 @@ class GraphPresenter {
 
  private:
   void compose(const Screen& screen);
+  // The screen an image shows: `screen`, or with the mouse pointer drawn into a
+  // copy of its raster (the PC's pointer is no part of the raster).
+  const Screen& with_pointer(const Screen& screen);
   // What the layout and the images take the terminal's pixels to be.
   TerminalPixels pixels_for(const Screen& screen) const;
   size_t index_of(int terminal_row, int terminal_column) const {
@@ -73,6 +77,8 @@ class GraphPresenter {
   GraphLayout layout_;
   std::vector<SymbolCell> frame_;   // the terminal's lines x columns, what should show
   std::vector<SymbolCell> shown_;   // what the terminal shows (ch 0: the image)
+  Screen pointer_screen_{};
+  std::vector<uint8_t> pointer_pixels_;
   int image_rows_ = 0;              // the graph's rows from its top that an image covers
   bool shown_valid_ = false;
 };

@@ -3,12 +3,15 @@
 // phase is carried in doubles, so long tones keep their pitch).
 #include "pc/window/speaker.h"
 
+#include "pc/sound/sound_instrument.h"
 #include "pc/window/sdl_library.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace pc::window {
 
@@ -48,12 +51,25 @@ class QuietStderr {
   int saved_;
 };
 
+// Whether SDL's sound may start. Its PulseAudio driver, which it tries first
+// (or is told to use), reads the server's default devices without looking and
+// crashes against a server that names none: one with a capture device only, as
+// a machine that records from its line input may run. Such a server has nothing
+// to play a tone on, so the speaker stays silent there.
+bool sdl_sound_may_start() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver && *driver && std::strstr(driver, "pulse") == nullptr) return true;
+  const SoundServerDefaults server = sound_server_defaults();
+  return !server.running || (server.playback && server.capture);
+}
+
 }  // namespace
 
 Speaker::Speaker() {
   const SdlLibrary* sdl = sdl_library();
   if (!sdl) return;
   QuietStderr quiet;
+  if (!sdl_sound_may_start()) return;
   if (sdl->SDL_WasInit(SDL_INIT_AUDIO) == 0 && sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
   wanted.freq = 44100;

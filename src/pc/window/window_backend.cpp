@@ -509,7 +509,7 @@ int first_factor() {
 
 SDL_Window* current_window() { return open_window; }
 
-Backend* open_window_backend(bool quiet) {
+Backend* open_window_backend(bool quiet, const char* driver_to_try) {
   const char* why = nullptr;
   sdl = sdl_library(&why);
   if (!sdl) {
@@ -520,6 +520,8 @@ Backend* open_window_backend(bool quiet) {
   // quit event.
   sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl->SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The variable SDL_VIDEODRIVER, when set, still comes before this hint.
+  if (driver_to_try) sdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, driver_to_try);
   if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (!quiet) std::fprintf(stderr, "corvane: no window: %s\n", sdl->SDL_GetError());
     return nullptr;
@@ -553,13 +555,30 @@ Backend* open_window_backend(bool quiet) {
 
 namespace pc {
 
+namespace {
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// A Wayland display SDL could reach: a relative name lives in XDG_RUNTIME_DIR.
+bool wayland_named() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  return name && *name && (name[0] == '/' || named("XDG_RUNTIME_DIR"));
+}
+
+}  // namespace
+
 Backend* make_window_backend(bool quiet) {
   // A window only where a desktop display is named (or, when the window is asked
   // for, SDL is told which driver to use): without one SDL is not even started,
   // so that none of its own complaints (Wayland's XDG_RUNTIME_DIR) reaches the user.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && (quiet || !std::getenv("SDL_VIDEODRIVER")))
-    return nullptr;
-  return window::open_window_backend(quiet);
+  const bool driver_asked = !quiet && named("SDL_VIDEODRIVER");
+  if (!named("DISPLAY") && !wayland_named() && !driver_asked) return nullptr;
+  // Only an X display named: SDL tries X alone, not Wayland after it (whose
+  // library complains on its own when it finds no display either).
+  return window::open_window_backend(quiet, !driver_asked && !wayland_named() ? "x11" : nullptr);
 }
 
 }  // namespace pc

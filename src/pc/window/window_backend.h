@@ -9,8 +9,9 @@ struct SDL_Window;
 namespace pc::window {
 
 // Opens the window; null when SDL finds no display (the reason on stderr
-// unless `quiet`).
-Backend* open_window_backend(bool quiet);
+// unless `quiet`). `driver` names the one SDL video driver to try (the
+// variable SDL_VIDEODRIVER still comes first); null lets SDL try its own.
+Backend* open_window_backend(bool quiet, const char* driver = nullptr);
 
 // The SDL window of the window backend in use, null when none is open.
 SDL_Window* current_window();
