@@ -8,7 +8,9 @@
 # (CORVANE_ON_ERROR=exit): a file that cannot be done (an error box: not a signal
 # file, a point count that is not a power of two, ...) ends that run; the file and
 # the box's lines go to OUT_DIR/errors.txt, and the files after it are done by a
-# new run. The script then ends with status 1.
+# new run. A file the transform does not turn into a spectrum (fewer than 32
+# points, or a spectrum already) is named there too. The script then ends with
+# status 1.
 #
 # With --hosts FILE (a host a line, as GNU parallel's --sshloginfile reads it) or
 # -S HOST,HOST (parallel's --sshlogin), GNU parallel shares the files out among
@@ -80,7 +82,7 @@ run_share() {
   # Each file: load it into memory 0, transform it, save memory 0 under the same
   # name (Y: the input's copy is there already), take the modulus of every point
   # (the complex operator O) and dump the moments screen of that.
-  local first=0 i status keys
+  local first=0 i status keys domain
   # A share done for another machine names that machine with each failure.
   local where=${PARALLEL_SSHHOST:+ on $PARALLEL_SSHHOST}
   local -a moments finished=()
@@ -101,10 +103,20 @@ run_share() {
            sub(/^[^:]*: */, ""); v = v " " $0 }
          END { if (m) print v }' screens.txt >moments.txt
     mapfile -t moments <moments.txt
-    # A file is done when its moments were shown, after its spectrum was saved.
+    # A file is done when its moments were shown, after its spectrum was saved,
+    # and what was saved is a spectrum (domain F, the file's first byte): the
+    # transform leaves a memory of fewer than 32 points alone, without a box,
+    # and turns a spectrum back into a time signal. (read, not a process.)
     for ((i = first; i < ${#names[@]} && i - first < ${#moments[@]}; i++)); do
-      printf '%s%s\n' "${inputs[i]##*/}" "${moments[i - first]}" >>moments.part
-      finished[i]=1
+      domain=""
+      read -r -n 1 domain <"${names[i]}.ffd" || true
+      if [[ $domain == F ]]; then
+        printf '%s%s\n' "${inputs[i]##*/}" "${moments[i - first]}" >>moments.part
+        finished[i]=1
+      else
+        printf '%s%s: not transformed (a spectrum needs a time signal of 32 points or more)\n' \
+          "${inputs[i]##*/}" "$where" >>errors.part
+      fi
     done
     if ((i < ${#names[@]})); then
       # This file ended the run (or the run ended before it): named, then skipped.

@@ -181,6 +181,34 @@ EOF
   EXPECT_EQ(files_of(dir + "/installed/out"), first);
 }
 
+// The transform leaves alone a memory of fewer than 32 points, and turns a
+// spectrum back into a time signal: such a file is named as not done, never
+// saved as a spectrum nor given moments; the good file beside it is done.
+TEST(Examples, SignalsTheTransformDoesNotTurnIntoSpectraAreNamedAsNotDone) {
+  const std::string dir = make_temp_dir();
+  std::filesystem::create_directory(dir + "/in");
+  std::string spectrum = signal_file(64, 3, "Spectrum");
+  spectrum[0] = 'F';
+  const std::pair<const char*, std::string> inputs[] = {
+      {"FREQ.ffd", spectrum}, {"ODD7.ffd", signal_file(7, 1, "Odd")}, {"S01.ffd", signal_file(64, 1, "Sine")},
+      {"SHORT16.ffd", signal_file(16, 2, "Short")}};
+  for (const auto& [name, content] : inputs) write_file(dir + "/in/" + name, content);
+
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(batch(dir, "in out"), 1);
+    const char* const why = ": not transformed (a spectrum needs a time signal of 32 points or more)\n";
+    EXPECT_EQ(read_file(dir + "/out/errors.txt"),
+              std::string("FREQ.ffd") + why + "ODD7.ffd" + why + "SHORT16.ffd" + why);
+    const auto moments = lines_of(read_file(dir + "/out/moments.txt"));
+    ASSERT_EQ(moments.size(), 2u);
+    EXPECT_EQ(moments[1].rfind("S01.ffd ", 0), 0u);
+    const auto outputs = files_of(dir + "/out");
+    EXPECT_EQ(outputs.size(), 3u);
+    ASSERT_EQ(outputs.count("S01.ffd"), 1u);
+    EXPECT_EQ(outputs.at("S01.ffd").substr(0, 7), "FBSine\n");
+  }
+}
+
 TEST(Examples, TheMacroAndThePlotRunTwiceInTheirDirectory) {
   const std::string dir = make_temp_dir();
   make_inputs(dir);
