@@ -1,6 +1,6 @@
-// The PM97 set-up form with the port, and the acquisition: the command exchange at 1200 baud and at the chosen rate, the
-// waveform block checked and scaled into the active memory, the optional
-// trigger restart, the return of the instrument to 1200 baud, and the window.
+// The set-up form (the PM97's or an instrument's, as the Port field says) and
+// the PM97 acquisition: the command exchange at 1200 baud and at the chosen
+// rate, the waveform block checked and scaled into the active memory, the optional trigger restart, the return of the instrument to 1200 baud, and the window.
 // Esc or Ctrl+End ends any wait on the line as a silent instrument would.
 #include "acquire/acquisition.h"
 
@@ -216,6 +216,20 @@ WindowHandle setup_window = kNoWindow;
 FieldHandle setup_rate_field = kNoField;
 std::string rates_of;
 
+// An entry of the other kind (a serial port on an instrument's form, an
+// instrument on the PM97's) closes the form so that it opens again in that
+// kind's layout, with the entries typed so far.
+bool form_is_pm97 = true;
+bool form_reopens = false;
+std::string reopen_path, reopen_port, reopen_window, reopen_source;
+FieldHandle setup_window_field = kNoField, setup_source_field = kNoField;
+
+std::string field_text(FieldHandle f) {
+  char text[kPortFieldWidth + 1];
+  f_getstring(f, text, sizeof text);
+  return text;
+}
+
 // Takes the rates of the instrument `path` for the rate field (and its name for
 // the title); the rate shown becomes its preferred one where it is not offered.
 void offer_rates_of(const std::string& path) {
@@ -254,8 +268,17 @@ int check_port(FieldHandle f, int key) {
     picked_shown = cut_marked(path, kPortFieldWidth);
     f_setbuffer(f, picked_shown.c_str());
   }
-  if (setup_rate_field != kNoField && path != rates_of && pc::instrument_kind(path) != pc::InstrumentKind::kSerial)
-    offer_rates_of(path);
+  const bool serial = pc::instrument_kind(path) == pc::InstrumentKind::kSerial;
+  if (key != kEscapeCheckKey && serial != form_is_pm97) {
+    reopen_path = path;
+    reopen_port = field_text(f);
+    reopen_window = field_text(setup_window_field);
+    reopen_source = field_text(setup_source_field);
+    form_reopens = true;
+    w_close(setup_window);  // ends the form; its fields go with the window
+    return kValidateAccept;
+  }
+  if (setup_rate_field != kNoField && path != rates_of && !serial) offer_rates_of(path);
   return kValidateAccept;
 }
 
@@ -285,118 +308,144 @@ void show_ports(WindowHandle w) {
 void acquisition_setup() {
   // The form of the instrument in use: the PM97's asks for the baud rate and
   // the wait ticks; the sound card's and a sigrok device's for the sampling rate.
+  // An instrument of the other kind typed in the Port field opens it again in
+  // that instrument's layout, on the field after the port.
   const std::string in_use = pc::serial_device_path();
-  const bool pm97 = pc::instrument_kind(in_use) == pc::InstrumentKind::kSerial;
-  std::string title = " PM97 Acquisition Setup ";
-  long long rate = instrument_rate();
-  rates_known = false;
-  if (!pm97) {
-    pc::OpenFailure failure;
-    std::unique_ptr<pc::Instrument> instrument = pc::open_instrument(in_use, &failure);
-    title = " " + (instrument ? instrument->name() : in_use) + " Acquisition Setup ";
-    if (instrument) {
-      offered_rates = instrument->rates();
-      rates_known = true;
-      if (!offered_rates.accepts(rate)) rate = instrument->preferred_rate();
-    }
-  }
-  const WindowHandle w = w_open(16, 4, 49, 14);
-  if (w == kNoWindow) return;
-  w_umessage(w, title.c_str());
-  static const char* const kText[] = {
-      "   Window     Source",    " 0 None",
-      " 1 Hanning    Channel A", " 2 Hamming    Channel B",
-      // A, code page 437's plus-minus sign, B: an octal escape ends after three
-      // digits, where a hex one would take the B in.
-      " 3 Bartlett   Channel A\361B", " 4 Blackmann  Temp    1",
-      " 5            Temp    2", " 6            Temp    3",
-      " 7            Memory  4", " 8            Memory  5",
-      " 9            Memory  6", "10            Memory  7",
-      "11            Memory  8",
-  };
-  for (int row = 1; row <= 13; ++row) w_putsat(w, 1, row, kText[row - 1]);
   // Serial ports first, then the instruments found, as many as the rows take.
   std::vector<std::string> present = pc::serial_ports_present();
   for (const std::string& found : pc::instruments_present()) present.push_back(found);
   listed_ports = ports_to_list(present, kListedPorts);
   picked_path.clear();
   picked_shown.clear();
-  show_ports(w);
-
-  // The port comes first, on the top row: the form still starts on the window
-  // type, and Enter on the signal source still ends it.
-  const FieldHandle port =
-      append_field(w, 1, 0, "Port : ", std::string(kPortFieldWidth, '_').c_str(), kClassPrintable);
-  FieldHandle baud = kNoField, wait = kNoField, rate_field = kNoField;
-  if (pm97) {
-    baud = append_field(w, 28, 2, "Baudrate     ", "_____", kClassDigits);
-    wait = append_field(w, 28, 3, "Waitticks  :   ", "___", kClassDigits);
-  } else {
-    rate_field = append_field(w, 28, 2, "Rate Hz ", "__________", kClassDigits);
-  }
-  const FieldHandle window = append_field(w, 28, 5, "Window type   :  ", "_", kClassDigits);
-  const FieldHandle source = append_field(w, 28, 6, "Signal source : ", "__", kClassDigits);
-  // Without all the fields the form cannot run; the settings stay as they are.
-  if (port == kNoField || (pm97 && (baud == kNoField || wait == kNoField)) || (!pm97 && rate_field == kNoField) ||
-      window == kNoField || source == kNoField) {
-    w_close(w);
-    return;
-  }
+  form_reopens = false;
   // The device in use (a path longer than the field is shown cut, and marked so).
   const std::string shown = cut_marked(in_use, kPortFieldWidth);
-  f_setbuffer(port, shown.c_str());
-  char shown_text[kPortFieldWidth + 1];
-  f_getstring(port, shown_text, sizeof shown_text);
-  f_validate(port, check_port, 0);
-  if (pm97) {
-    f_setint(baud, whole_part(params.baud_rate), kEnable, kDisable, 0);
-    f_setint(wait, whole_part(params.wait_ticks), kEnable, kDisable, 0);
-    for (FieldHandle f : {baud, wait}) f_validate(f, range_check, 0);
-    set_bounds(1, 110.0, 19200.0);
-    set_bounds(2, 1.0, 36.0);
-    set_bounds(3, 0.0, 4.0);
-    set_bounds(4, 1.0, 11.0);
-  } else {
-    f_setlong(rate_field, static_cast<int32_t>(rate), kEnable, kDisable, 0);
-    f_validate(rate_field, check_rate, 0);
-    setup_window = w;
-    setup_rate_field = rate_field;
-    rates_of = in_use;
-    set_bounds(2, 0.0, 4.0);
-    set_bounds(3, 1.0, 11.0);
-  }
-  f_setint(window, params.window_type, kEnable, kDisable, 0);
-  f_setint(source, params.signal_source, kEnable, kDisable, 0);
-  for (FieldHandle f : {window, source}) f_validate(f, range_check, 0);
-
-  f_batch(w, window);
-  params.window_type = static_cast<int16_t>(f_getint(window));
-  params.signal_source = static_cast<int16_t>(f_getint(source));
-  bool keep = false;
-  if (pm97) {
-    params.baud_rate = f_getint(baud);
-    params.wait_ticks = f_getint(wait);
-  } else {
-    const long long chosen = f_getlong(rate_field);
-    keep = chosen != instrument_rate();
-    set_instrument_rate(chosen);
-  }
-  // The port is the user's choice only when it was edited: the device shown
-  // may come from CORVANE_INSTRUMENT or CORVANE_SERIAL, which is no choice to keep.
-  char typed[kPortFieldWidth + 1];
-  f_getstring(port, typed, sizeof typed);
-  std::string path;
-  if (std::strcmp(typed, shown_text) != 0) {
-    const bool picked = !picked_path.empty() && picked_shown == typed;
-    if (picked) path = picked_path;
-    if (picked || port_from_entry(typed, listed_ports, &path)) {
-      pc::choose_serial_device(path.c_str());
-      keep = true;
+  std::string shown_text;
+  bool reopened = false;
+  std::string layout_of = in_use;
+  for (;;) {
+    const bool pm97 = pc::instrument_kind(layout_of) == pc::InstrumentKind::kSerial;
+    std::string title = " PM97 Acquisition Setup ";
+    long long rate = instrument_rate();
+    rates_known = false;
+    if (!pm97) {
+      pc::OpenFailure failure;
+      std::unique_ptr<pc::Instrument> instrument = pc::open_instrument(layout_of, &failure);
+      title = " " + (instrument ? instrument->name() : layout_of) + " Acquisition Setup ";
+      if (instrument) {
+        offered_rates = instrument->rates();
+        rates_known = true;
+        if (!offered_rates.accepts(rate)) rate = instrument->preferred_rate();
+      }
     }
+    const WindowHandle w = w_open(16, 4, 49, 14);
+    if (w == kNoWindow) break;
+    w_umessage(w, title.c_str());
+    static const char* const kText[] = {
+        "   Window     Source",    " 0 None",
+        " 1 Hanning    Channel A", " 2 Hamming    Channel B",
+        // A, code page 437's plus-minus sign, B: an octal escape ends after three
+        // digits, where a hex one would take the B in.
+        " 3 Bartlett   Channel A\361B", " 4 Blackmann  Temp    1",
+        " 5            Temp    2", " 6            Temp    3",
+        " 7            Memory  4", " 8            Memory  5",
+        " 9            Memory  6", "10            Memory  7",
+        "11            Memory  8",
+    };
+    for (int row = 1; row <= 13; ++row) w_putsat(w, 1, row, kText[row - 1]);
+    show_ports(w);
+
+    // The port comes first, on the top row: the form still starts on the window
+    // type, and Enter on the signal source still ends it.
+    const FieldHandle port =
+        append_field(w, 1, 0, "Port : ", std::string(kPortFieldWidth, '_').c_str(), kClassPrintable);
+    FieldHandle baud = kNoField, wait = kNoField, rate_field = kNoField;
+    if (pm97) {
+      baud = append_field(w, 28, 2, "Baudrate     ", "_____", kClassDigits);
+      wait = append_field(w, 28, 3, "Waitticks  :   ", "___", kClassDigits);
+    } else {
+      rate_field = append_field(w, 28, 2, "Rate Hz ", "__________", kClassDigits);
+    }
+    const FieldHandle window = append_field(w, 28, 5, "Window type   :  ", "_", kClassDigits);
+    const FieldHandle source = append_field(w, 28, 6, "Signal source : ", "__", kClassDigits);
+    // Without all the fields the form cannot run; the settings stay as they are.
+    if (port == kNoField || (pm97 && (baud == kNoField || wait == kNoField)) || (!pm97 && rate_field == kNoField) ||
+        window == kNoField || source == kNoField) {
+      w_close(w);
+      break;
+    }
+    f_setbuffer(port, reopened ? reopen_port.c_str() : shown.c_str());
+    if (!reopened) shown_text = field_text(port);
+    f_validate(port, check_port, 0);
+    if (pm97) {
+      f_setint(baud, whole_part(params.baud_rate), kEnable, kDisable, 0);
+      f_setint(wait, whole_part(params.wait_ticks), kEnable, kDisable, 0);
+      for (FieldHandle f : {baud, wait}) f_validate(f, range_check, 0);
+      set_bounds(1, 110.0, 19200.0);
+      set_bounds(2, 1.0, 36.0);
+      set_bounds(3, 0.0, 4.0);
+      set_bounds(4, 1.0, 11.0);
+    } else {
+      f_setlong(rate_field, static_cast<int32_t>(rate), kEnable, kDisable, 0);
+      f_validate(rate_field, check_rate, 0);
+      setup_rate_field = rate_field;
+      rates_of = layout_of;
+      set_bounds(2, 0.0, 4.0);
+      set_bounds(3, 1.0, 11.0);
+    }
+    f_setint(window, params.window_type, kEnable, kDisable, 0);
+    f_setint(source, params.signal_source, kEnable, kDisable, 0);
+    if (reopened) {
+      f_setbuffer(window, reopen_window.c_str());
+      f_setbuffer(source, reopen_source.c_str());
+    }
+    for (FieldHandle f : {window, source}) f_validate(f, range_check, 0);
+    setup_window = w;
+    setup_window_field = window;
+    setup_source_field = source;
+    form_is_pm97 = pm97;
+
+    const bool escaped = f_batch(w, reopened ? (pm97 ? baud : rate_field) : window) == key::kEsc;
+    setup_rate_field = kNoField;
+    if (form_reopens) {
+      form_reopens = false;
+      reopened = true;
+      layout_of = reopen_path;
+      continue;
+    }
+    if (!w_is_open(w)) break;
+    params.window_type = static_cast<int16_t>(f_getint(window));
+    params.signal_source = static_cast<int16_t>(f_getint(source));
+    bool keep = false;
+    if (pm97) {
+      params.baud_rate = f_getint(baud);
+      params.wait_ticks = f_getint(wait);
+    } else {
+      // Esc keeps a rate the user typed, not one the form merely showed.
+      const long long chosen = f_getlong(rate_field);
+      if (!escaped || chosen != rate) {
+        keep = chosen != instrument_rate();
+        set_instrument_rate(chosen);
+      }
+    }
+    // The port is the user's choice only when it was edited: the device shown
+    // may come from CORVANE_INSTRUMENT or CORVANE_SERIAL, which is no choice to keep.
+    const std::string typed = field_text(port);
+    std::string path;
+    if (typed != shown_text) {
+      const bool picked = !picked_path.empty() && picked_shown == typed;
+      if (picked) path = picked_path;
+      if (picked || port_from_entry(typed, listed_ports, &path)) {
+        pc::choose_serial_device(path.c_str());
+        keep = true;
+      }
+    }
+    if (keep) save_port_setting();
+    w_close(w);
+    break;
   }
-  if (keep) save_port_setting();
-  w_close(w);
   listed_ports.clear();
   setup_window = kNoWindow;
   setup_rate_field = kNoField;
+  setup_window_field = setup_source_field = kNoField;
 }

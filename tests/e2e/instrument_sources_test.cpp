@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -206,6 +207,36 @@ TEST_F(InstrumentSources, TheRateFieldFollowsTheInstrumentTypedInThePortField) {
     EXPECT_NE(run.screens()[1][0].find("cursor=10,"), std::string::npos) << "the rate is refused\n" << run.output;
     EXPECT_EQ(file("zqport.txt"), std::string(c.typed) + "\n" + std::to_string(c.rate) + "\n");
   }
+}
+
+// The generated length that SYSPAR.FFT keeps (a little-endian double at 342):
+// an acquisition leaves the sampling rate there.
+double kept_generated_length(const std::string& settings) {
+  double value = 0;
+  if (settings.size() >= 350) std::memcpy(&value, settings.data() + 342, sizeof value);
+  return value;
+}
+
+// An instrument typed in the Port field of the PM97's form turns the form into
+// the instrument's at once: the field after the port is the rate in Hz (1000 is
+// no baud rate the PM97's form would take), and A records at that rate.
+TEST_F(InstrumentSources, AnInstrumentTypedInThePm97FormTakesItsRateInTheNextField) {
+  ProgramRun run = run_program(dir_, "-l",
+                               "RS<Up><Up><Up>sigrok:demo<Enter><dump>1000<Enter><dump>01<Enter>"
+                               "A IA0REC<Enter><Enter> QY");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const auto screens = run.screens();
+  ASSERT_GE(screens.size(), 2u) << run.output;
+  EXPECT_TRUE(shows(screens[0], "sigrok demo Acquisition Setup")) << run.output;
+  EXPECT_TRUE(shows(screens[0], "Rate Hz ")) << run.output;
+  EXPECT_FALSE(shows(screens[0], "Baudrate")) << run.output;
+  EXPECT_NE(screens[0][0].find("cursor=7,"), std::string::npos) << "not on the rate\n" << run.output;
+  EXPECT_NE(screens[1][0].find("cursor=10,"), std::string::npos) << "the rate is refused\n" << run.output;
+  EXPECT_EQ(file("zqport.txt"), "sigrok:demo\n1000\n");
+  EXPECT_EQ(kept_generated_length(file("SYSPAR.FFT")), 1000.0);
+  const SignalFile record = signal_file(file("REC.ffd"));
+  EXPECT_EQ(record.description, "sigrok demo A0");
+  expect_near_values(record.values, sigrok_cli_values("A0", 1000, 512));
 }
 
 // What the record of a source holds for fed frame n, full scale 1.0.

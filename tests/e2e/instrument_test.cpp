@@ -182,6 +182,33 @@ TEST_F(InstrumentRun, PortChosenInTheFormIsKeptAcrossRunsAndTheSettingsFileKeeps
   EXPECT_EQ(read_file(dir_ + "/zqport.txt"), "/dev/ttyUSB9\n");
 }
 
+// A serial port typed in an instrument's form turns the form into the PM97's
+// at once: the field after the port is the baud rate, then the wait ticks, and
+// A records from the PM97 at that speed.
+TEST_F(InstrumentRun, ASerialPortTypedInAnInstrumentsFormTakesTheBaudRateInTheNextField) {
+  Pm97Simulator simulator({"--signal", "square", "--offset", "0.5", "--scale", "0.02", "--amplitude", "90"},
+                          log_path());
+  ASSERT_FALSE(simulator.device().empty());
+  write_file(dir_ + "/zqport.txt", "sigrok:demo\n48000\n");
+  ProgramRun run = run_program(dir_, "-l",
+                               "RS<Up><Up>" + simulator.device() + "<Enter><dump>7200<Enter>5<Enter>01<Enter>"
+                               "AN IA0REC<Enter><Enter> QY");
+  EXPECT_EQ(run.status, 0) << run.output;
+  const auto screens = run.screens();
+  ASSERT_GE(screens.size(), 1u) << run.output;
+  EXPECT_TRUE(shows(screens[0], "PM97 Acquisition Setup")) << run.output;
+  EXPECT_TRUE(shows(screens[0], "Baudrate")) << run.output;
+  EXPECT_TRUE(shows(screens[0], "Waitticks")) << run.output;
+  EXPECT_FALSE(shows(screens[0], "Rate Hz")) << run.output;
+  EXPECT_NE(screens[0][0].find("cursor=7,"), std::string::npos) << "not on the baud rate\n" << run.output;
+  EXPECT_EQ(read_file(dir_ + "/zqport.txt").rfind(simulator.device() + "\n", 0), 0u);
+  const std::string log = simulator.log();
+  EXPECT_NE(log.find("PC07200,N,8,1 at 1200 8N1: acknowledged"), std::string::npos) << log;
+  const std::vector<double> re = real_parts(read_file(dir_ + "/REC.ffd"));
+  ASSERT_EQ(re.size(), 512u);
+  EXPECT_NEAR(re[0], 90 * 0.02 - 0.5, 1e-5);  // the square starts high
+}
+
 TEST_F(InstrumentRun, ADeviceThatCannotBeOpenedIsError8WithTheDeviceAndTheReason) {
   ProgramRun run = run_program(dir_, "-l", "RA<dump>H<dump>QA QY", "CORVANE_SERIAL=/nonexistent/ttyUSB0");
   EXPECT_EQ(run.status, 0);
