@@ -1,7 +1,8 @@
 // The set-up form (the PM97's or an instrument's, as the Port field says) and
 // the PM97 acquisition: the command exchange at 1200 baud and at the chosen
-// rate, the waveform block checked and scaled into the active memory, the optional trigger restart, the return of the instrument to 1200 baud, and the window.
-// Esc or Ctrl+End ends any wait on the line as a silent instrument would.
+// rate, the waveform block checked and scaled into the active memory, the
+// optional trigger restart, the return of the instrument to 1200 baud, and the
+// window. Esc or Ctrl+End ends any wait on the line as a silent instrument would.
 #include "acquire/acquisition.h"
 
 #include <cerrno>
