@@ -179,8 +179,11 @@ TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
       // In xterm's cells (6 x 13) and within its largest sixel.
       {80, 60, 250, 70, true, 165, 57, 6, 42, {6, 13, 1000, 1000}},
       {80, 30, 160, 50, true, 115, 43, 3, 22, {8, 16, 1000, 700}},
-      // A limit below the PC's own size is not met.
-      {80, 30, 160, 50, true, 80, 30, 0, 0, {8, 16, 600, 400}},
+      // A limit below the PC's own size: fewer cells of the shape, centred.
+      {80, 30, 160, 50, true, 67, 25, 12, 46, {8, 16, 600, 400}},
+      {80, 30, 80, 30, true, 67, 25, 2, 6, {8, 16, 600, 400}},
+      {80, 25, 80, 25, true, 74, 23, 1, 3, {8, 16, 600, 400}},
+      {80, 25, 80, 25, true, 38, 12, 6, 21, {8, 16, 320, 240}},
   };
   for (const Case& c : cases) {
     pc::Screen s{};
@@ -198,6 +201,10 @@ TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
     EXPECT_EQ(l.top, c.top);
     EXPECT_EQ(l.left, c.left);
     EXPECT_EQ(l.scaled, c.area_columns != c.pc_columns || c.area_rows != c.pc_rows);
+    if (c.pixels.image_width_limit > 0) {
+      EXPECT_LE(l.columns * c.pixels.cell_width, c.pixels.image_width_limit);
+      EXPECT_LE(l.rows * c.pixels.cell_height, c.pixels.image_height_limit);
+    }
     // Every raster pixel belongs to the cell whose span holds it.
     for (int x = 0; x < s.pixel_width; x += 7)
       for (int y = 0; y < s.pixel_height; y += 5) {
@@ -850,6 +857,9 @@ TEST(TerminalGraphics, LabelsStayBesideTheirTicks) {
       {16, 25, 80, 25, GraphicsKind::kSixel, {8, 14, 0, 0}},  {18, 30, 100, 30, GraphicsKind::kSixel, {8, 16, 0, 0}},
       {18, 30, 160, 50, GraphicsKind::kSixel, {8, 16, 0, 0}}, {18, 60, 200, 60, GraphicsKind::kSixel, {6, 13, 1000, 1000}},
       {18, 60, 250, 70, GraphicsKind::kSymbols, {}},
+      // A picture within a small limit.
+      {18, 30, 80, 30, GraphicsKind::kSixel, {8, 16, 600, 400}}, {16, 25, 80, 25, GraphicsKind::kSixel, {0, 0, 600, 400}},
+      {18, 30, 80, 30, GraphicsKind::kSixel, {0, 0, 600, 400}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " at " << c.columns << "x" << c.lines);
@@ -871,7 +881,7 @@ TEST(TerminalGraphics, LabelsStayBesideTheirTicks) {
       ASSERT_GE(row, 0) << "not shown";
       if (!l.scaled) {
         // The PC's own size: in the cells the text layer has it.
-        const pc::Cell* at = s.cells + row * s.columns + column;
+        const pc::Cell* at = s.cells + (row - l.top) * s.columns + (column - l.left);
         for (size_t i = 0; i < tick.label.size(); ++i) ASSERT_EQ(char(at[i].ch), tick.label[i]);
         continue;
       }

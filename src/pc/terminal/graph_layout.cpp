@@ -66,7 +66,7 @@ GraphLayout layout_graph(const Screen& screen, int columns, int lines, const Ter
                             : 2.0;
   const double columns_per_row = screen.columns * aspect / (2.0 * own_rows);
   // The largest area of that shape within the terminal and its image limit,
-  // not below the PC's own size (a limit below it is not met).
+  // first not below the PC's own size.
   for (int rows = std::min(lines, int(columns / columns_per_row + 1e-9)); rows >= 1; --rows) {
     l.rows = rows;
     l.columns = std::min(columns, int(std::lround(rows * columns_per_row)));
@@ -79,6 +79,11 @@ GraphLayout layout_graph(const Screen& screen, int columns, int lines, const Ter
   if (l.columns <= screen.columns && l.rows <= screen.rows) {
     l.columns = screen.columns;
     l.rows = screen.rows;
+  }
+  // A limit below that size: fewer cells of the same shape, as many as it takes.
+  for (int rows = l.rows; rows > 1 && !image_within_limit(l, pixels); --rows) {
+    l.rows = rows - 1;
+    l.columns = std::clamp(int(std::lround(l.rows * columns_per_row)), 1, columns);
   }
   l.scaled = l.columns != screen.columns || l.rows != screen.rows;
   if (l.scaled) {
