@@ -167,7 +167,7 @@ TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
   };
   const Case cases[] = {
       {80, 25, 80, 25, true, 80, 25, 0, 0, {}},     {80, 30, 160, 50, true, 133, 50, 0, 13, {}},
-      {80, 30, 80, 40, true, 80, 30, 0, 0, {}},     {80, 25, 200, 50, true, 160, 50, 0, 20, {}},
+      {80, 30, 80, 40, true, 80, 30, 5, 0, {}},     {80, 25, 200, 50, true, 160, 50, 0, 20, {}},
       {80, 25, 79, 25, false, 0, 0, 0, 0, {}},      {80, 30, 120, 29, false, 0, 0, 0, 0, {}},
       // The PC's own size: the text layer's cells from the top left.
       {80, 30, 100, 30, true, 80, 30, 0, 0, {}},    {80, 60, 80, 60, true, 80, 60, 0, 0, {}},
@@ -179,6 +179,8 @@ TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
       // In xterm's cells (6 x 13) and within its largest sixel.
       {80, 60, 250, 70, true, 165, 57, 6, 42, {6, 13, 1000, 1000}},
       {80, 30, 160, 50, true, 115, 43, 3, 22, {8, 16, 1000, 700}},
+      // The PC's own size on a taller terminal: centred.
+      {80, 25, 80, 50, true, 80, 25, 12, 0, {}},
       // A limit below the PC's own size: fewer cells of the shape, centred.
       {80, 30, 160, 50, true, 67, 25, 12, 46, {8, 16, 600, 400}},
       {80, 30, 80, 30, true, 67, 25, 2, 6, {8, 16, 600, 400}},
@@ -226,6 +228,7 @@ TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) 
       {80, 30, 0, 0, 23, 10, 28, 29},     // as placed: row 24, column 11 (1-based)
       {160, 60, 0, 0, 46, 22, 58, 59},    // twice as large: centres twice as far
       {160, 50, 0, 13, 38, 31, 48, 49},   // 133 columns centred; the menu rows across the terminal
+      {80, 40, 5, 0, 28, 10, 38, 39},     // the PC's own cells centred, the menu rows at the bottom
   };
   for (const Case& c : cases) {
     const pc::terminal::GraphLayout l = pc::terminal::layout_graph(s, c.columns, c.lines);
@@ -857,7 +860,8 @@ TEST(TerminalGraphics, LabelsStayBesideTheirTicks) {
       {16, 25, 80, 25, GraphicsKind::kSixel, {8, 14, 0, 0}},  {18, 30, 100, 30, GraphicsKind::kSixel, {8, 16, 0, 0}},
       {18, 30, 160, 50, GraphicsKind::kSixel, {8, 16, 0, 0}}, {18, 60, 200, 60, GraphicsKind::kSixel, {6, 13, 1000, 1000}},
       {18, 60, 250, 70, GraphicsKind::kSymbols, {}},
-      // A picture within a small limit.
+      // The PC's own size centred on a taller terminal; a picture within a small limit.
+      {18, 30, 80, 40, GraphicsKind::kSymbols, {}},   {16, 25, 80, 50, GraphicsKind::kSixel, {8, 14, 0, 0}},
       {18, 30, 80, 30, GraphicsKind::kSixel, {8, 16, 600, 400}}, {16, 25, 80, 25, GraphicsKind::kSixel, {0, 0, 600, 400}},
       {18, 30, 80, 30, GraphicsKind::kSixel, {0, 0, 600, 400}},
   };
