@@ -290,12 +290,13 @@ TEST_F(GraphInTmux, KittyImagesAndMouseReportsEndWithTheGraphAndTheProgram) {
 TEST_F(GraphInTmux, TheGraphFillsTheTerminalWithItsLabelsBesideTheirTicks) {
   struct Case {
     int columns, lines;
-    int title_column, graph_columns;  // the graph's left column and width
+    int title_row, title_column, graph_columns;  // the graph's top row, left column and width
     bool enlarged;
   };
-  const Case cases[] = {{80, 25, 0, 80, false},    {100, 30, 0, 80, false},   {120, 40, 6, 107, true},
-                        {132, 43, 8, 115, true},   {160, 50, 13, 133, true},  {200, 60, 20, 160, true},
-                        {250, 70, 31, 187, true}};
+  // Only taller than the PC's 30 rows: those rows centred, the menu rows at the bottom.
+  const Case cases[] = {{80, 25, 0, 0, 80, false},    {100, 30, 0, 0, 80, false},   {80, 40, 5, 0, 80, false},
+                        {80, 50, 10, 0, 80, false},   {120, 40, 0, 6, 107, true},   {132, 43, 0, 8, 115, true},
+                        {160, 50, 0, 13, 133, true},  {200, 60, 0, 20, 160, true},  {250, 70, 0, 31, 187, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << "x" << c.lines);
     tmux("kill-server");
@@ -324,10 +325,10 @@ TEST_F(GraphInTmux, TheGraphFillsTheTerminalWithItsLabelsBesideTheirTicks) {
       start = end + 1;
     }
     shown.feed(stream);
-    EXPECT_EQ(shown.text(0).substr(0, size_t(c.title_column) + 15), std::string(size_t(c.title_column), ' ') + "ZQ Y_scale : R ");
+    EXPECT_EQ(shown.text(c.title_row).substr(0, size_t(c.title_column) + 15), std::string(size_t(c.title_column), ' ') + "ZQ Y_scale : R ");
     EXPECT_EQ(shown.text(c.lines - 2), "Select interactive graphic menu :");
     EXPECT_EQ(shown.text(c.lines - 1).substr(0, 11), "(H)ardcopy,");
-    const TerminalCell& title = shown.cell(0, c.title_column);
+    const TerminalCell& title = shown.cell(c.title_row, c.title_column);
     for (int r = 0; r < c.lines; ++r)
       for (int col = 0; col < c.columns; ++col)
         ASSERT_TRUE(shown.cell(r, col).bg_kind == title.bg_kind && shown.cell(r, col).bg == title.bg)

@@ -117,17 +117,21 @@ TEST(SixelLimit, TheGraphKeepsWithinTheLargestSixelTheTerminalReports) {
   struct Case {
     const char* reply;
     bool cell_pixels;
+    int terminal_columns, lines;
     int top, left, columns, rows;  // the graph's cells
   };
   // 640 x 480 on 160 x 50 cells of 8 x 16: 133 x 50 cells (1064 pixels wide)
   // unless the terminal shows no more than 1000 x 700: then 115 x 43. Cells of
   // unknown size are taken as 8 x 16 to meet a limit.
   // The first reply answers the geometry, the second its maximum (refused here).
-  const Case cases[] = {{"\x1B[?2;0;1000;700S\x1B[?2;3;0S", true, 3, 22, 115, 43},
-                        {"\x1B[?2;0;1000;700S", false, 3, 22, 115, 43},
-                        {"", true, 0, 13, 133, 50}};
+  // A limit below the PC's own picture: 67 x 25 cells (536 x 400 pixels).
+  const Case cases[] = {{"\x1B[?2;0;1000;700S\x1B[?2;3;0S", true, 160, 50, 3, 22, 115, 43},
+                        {"\x1B[?2;0;1000;700S", false, 160, 50, 3, 22, 115, 43},
+                        {"", true, 160, 50, 0, 13, 133, 50},
+                        {"\x1B[?2;0;600;400S", true, 80, 30, 2, 6, 67, 25},
+                        {"\x1B[?2;0;600;400S", false, 80, 30, 2, 6, 67, 25}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (*c.reply ? "limit 1000 x 700" : "no answer")
+    SCOPED_TRACE(testing::Message() << (*c.reply ? c.reply + 1 : "no answer") << " on " << c.terminal_columns << "x" << c.lines
                                     << (c.cell_pixels ? "" : ", cells of unknown size"));
     const std::string dir = make_temp_dir();
     setup_work_dir(dir);
@@ -136,7 +140,7 @@ TEST(SixelLimit, TheGraphKeepsWithinTheLargestSixelTheTerminalReports) {
     settings[88] = 30;
     settings[89] = 0;
     write_file(dir + "/SYSPAR.FFT", settings);
-    FakeTerminal terminal(160, 50, c.cell_pixels, dir);
+    FakeTerminal terminal(c.terminal_columns, c.lines, c.cell_pixels, dir);
     ASSERT_TRUE(terminal.started());
     terminal.answer_geometry_with(c.reply);
     ASSERT_TRUE(terminal.read_until([&] { return terminal.bytes().find("Select main menu") != std::string::npos; }))
@@ -144,15 +148,16 @@ TEST(SixelLimit, TheGraphKeepsWithinTheLargestSixelTheTerminalReports) {
     EXPECT_NE(terminal.bytes().find(kGeometryQuestion), std::string::npos) << "the terminal was not asked";
     terminal.type("GS\r\r\r\r\r\rE");
     const TerminalScreen& shown = terminal.screen();
-    ASSERT_TRUE(terminal.read_until([&] { return shown.text(49).find("(Q)uit.") != std::string::npos; }));
+    ASSERT_TRUE(terminal.read_until([&] { return shown.text(c.lines - 1).find("(Q)uit.") != std::string::npos; }));
     ASSERT_FALSE(shown.images().empty());
-    const int image_end = std::min(c.top + c.rows, 49);  // a sixel keeps off the last line
-    int first_row = 50, last_row = -1;
+    const int image_end = std::min(c.top + c.rows, c.lines - 1);  // a sixel keeps off the last line
+    const int width_limit = c.terminal_columns == 80 ? 600 : 1000, height_limit = c.terminal_columns == 80 ? 400 : 700;
+    int first_row = c.lines, last_row = -1;
     for (const TerminalImage& image : shown.images()) {
       EXPECT_EQ(image.column, c.left);
       EXPECT_EQ(image.width, c.columns * 8);
       if (*c.reply) {
-        EXPECT_LE(image.width, 1000);
+        EXPECT_LE(image.width, width_limit);
       }
       first_row = std::min(first_row, image.row);
       last_row = std::max(last_row, image.row + image.height / 16 - 1);
@@ -160,17 +165,17 @@ TEST(SixelLimit, TheGraphKeepsWithinTheLargestSixelTheTerminalReports) {
     EXPECT_EQ(first_row, c.top);
     EXPECT_EQ(last_row, image_end - 1);
     if (*c.reply) {
-      EXPECT_LE((last_row - first_row + 1) * 16, 700);
+      EXPECT_LE((last_row - first_row + 1) * 16, height_limit);
     }
     // Around the images, the graph's blue; the title on its top row, the menu at the bottom.
-    for (int r : {0, 25, 47})
-      for (int col : {0, c.left - 1, c.left + c.columns, 159}) {
-        if (col < 0 || col >= 160 || (r >= c.top && r < image_end && col >= c.left && col < c.left + c.columns)) continue;
+    for (int r : {0, c.lines / 2, c.lines - 3})
+      for (int col : {0, c.left - 1, c.left + c.columns, c.terminal_columns - 1}) {
+        if (col < 0 || col >= c.terminal_columns || (r >= c.top && r < image_end && col >= c.left && col < c.left + c.columns)) continue;
         EXPECT_EQ(shown.cell(r, col).bg_kind, 1) << r << "," << col;  // sixels: texts in 256 colours
         EXPECT_EQ(shown.cell(r, col).bg, uint32_t(pc::terminal::xterm256_of(0x0000AA))) << r << "," << col;
       }
     EXPECT_EQ(shown.text(c.top).substr(size_t(c.left), 15), "ZQ Y_scale : R ");
-    EXPECT_EQ(shown.text(48), "Select interactive graphic menu :");
+    EXPECT_EQ(shown.text(c.lines - 2), "Select interactive graphic menu :");
   }
 }
 

@@ -167,7 +167,7 @@ TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
   };
   const Case cases[] = {
       {80, 25, 80, 25, true, 80, 25, 0, 0, {}},     {80, 30, 160, 50, true, 133, 50, 0, 13, {}},
-      {80, 30, 80, 40, true, 80, 30, 0, 0, {}},     {80, 25, 200, 50, true, 160, 50, 0, 20, {}},
+      {80, 30, 80, 40, true, 80, 30, 5, 0, {}},     {80, 25, 200, 50, true, 160, 50, 0, 20, {}},
       {80, 25, 79, 25, false, 0, 0, 0, 0, {}},      {80, 30, 120, 29, false, 0, 0, 0, 0, {}},
       // The PC's own size: the text layer's cells from the top left.
       {80, 30, 100, 30, true, 80, 30, 0, 0, {}},    {80, 60, 80, 60, true, 80, 60, 0, 0, {}},
@@ -179,8 +179,13 @@ TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
       // In xterm's cells (6 x 13) and within its largest sixel.
       {80, 60, 250, 70, true, 165, 57, 6, 42, {6, 13, 1000, 1000}},
       {80, 30, 160, 50, true, 115, 43, 3, 22, {8, 16, 1000, 700}},
-      // A limit below the PC's own size is not met.
-      {80, 30, 160, 50, true, 80, 30, 0, 0, {8, 16, 600, 400}},
+      // The PC's own size on a taller terminal: centred.
+      {80, 25, 80, 50, true, 80, 25, 12, 0, {}},
+      // A limit below the PC's own size: fewer cells of the shape, centred.
+      {80, 30, 160, 50, true, 67, 25, 12, 46, {8, 16, 600, 400}},
+      {80, 30, 80, 30, true, 67, 25, 2, 6, {8, 16, 600, 400}},
+      {80, 25, 80, 25, true, 74, 23, 1, 3, {8, 16, 600, 400}},
+      {80, 25, 80, 25, true, 38, 12, 6, 21, {8, 16, 320, 240}},
   };
   for (const Case& c : cases) {
     pc::Screen s{};
@@ -198,6 +203,10 @@ TEST(TerminalGraphics, LayoutEnlargesTheScreenKeepingItsShape) {
     EXPECT_EQ(l.top, c.top);
     EXPECT_EQ(l.left, c.left);
     EXPECT_EQ(l.scaled, c.area_columns != c.pc_columns || c.area_rows != c.pc_rows);
+    if (c.pixels.image_width_limit > 0) {
+      EXPECT_LE(l.columns * c.pixels.cell_width, c.pixels.image_width_limit);
+      EXPECT_LE(l.rows * c.pixels.cell_height, c.pixels.image_height_limit);
+    }
     // Every raster pixel belongs to the cell whose span holds it.
     for (int x = 0; x < s.pixel_width; x += 7)
       for (int y = 0; y < s.pixel_height; y += 5) {
@@ -219,6 +228,7 @@ TEST(TerminalGraphics, TextsStayInTheirCellsAt80ColumnsAndMoveWithALargerGraph) 
       {80, 30, 0, 0, 23, 10, 28, 29},     // as placed: row 24, column 11 (1-based)
       {160, 60, 0, 0, 46, 22, 58, 59},    // twice as large: centres twice as far
       {160, 50, 0, 13, 38, 31, 48, 49},   // 133 columns centred; the menu rows across the terminal
+      {80, 40, 5, 0, 28, 10, 38, 39},     // the PC's own cells centred, the menu rows at the bottom
   };
   for (const Case& c : cases) {
     const pc::terminal::GraphLayout l = pc::terminal::layout_graph(s, c.columns, c.lines);
@@ -850,6 +860,10 @@ TEST(TerminalGraphics, LabelsStayBesideTheirTicks) {
       {16, 25, 80, 25, GraphicsKind::kSixel, {8, 14, 0, 0}},  {18, 30, 100, 30, GraphicsKind::kSixel, {8, 16, 0, 0}},
       {18, 30, 160, 50, GraphicsKind::kSixel, {8, 16, 0, 0}}, {18, 60, 200, 60, GraphicsKind::kSixel, {6, 13, 1000, 1000}},
       {18, 60, 250, 70, GraphicsKind::kSymbols, {}},
+      // The PC's own size centred on a taller terminal; a picture within a small limit.
+      {18, 30, 80, 40, GraphicsKind::kSymbols, {}},   {16, 25, 80, 50, GraphicsKind::kSixel, {8, 14, 0, 0}},
+      {18, 30, 80, 30, GraphicsKind::kSixel, {8, 16, 600, 400}}, {16, 25, 80, 25, GraphicsKind::kSixel, {0, 0, 600, 400}},
+      {18, 30, 80, 30, GraphicsKind::kSixel, {0, 0, 600, 400}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << pc::terminal::name_of(c.kind) << " at " << c.columns << "x" << c.lines);
@@ -871,7 +885,7 @@ TEST(TerminalGraphics, LabelsStayBesideTheirTicks) {
       ASSERT_GE(row, 0) << "not shown";
       if (!l.scaled) {
         // The PC's own size: in the cells the text layer has it.
-        const pc::Cell* at = s.cells + row * s.columns + column;
+        const pc::Cell* at = s.cells + (row - l.top) * s.columns + (column - l.left);
         for (size_t i = 0; i < tick.label.size(); ++i) ASSERT_EQ(char(at[i].ch), tick.label[i]);
         continue;
       }

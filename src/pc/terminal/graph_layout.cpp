@@ -66,7 +66,7 @@ GraphLayout layout_graph(const Screen& screen, int columns, int lines, const Ter
                             : 2.0;
   const double columns_per_row = screen.columns * aspect / (2.0 * own_rows);
   // The largest area of that shape within the terminal and its image limit,
-  // not below the PC's own size (a limit below it is not met).
+  // first not below the PC's own size.
   for (int rows = std::min(lines, int(columns / columns_per_row + 1e-9)); rows >= 1; --rows) {
     l.rows = rows;
     l.columns = std::min(columns, int(std::lround(rows * columns_per_row)));
@@ -80,8 +80,17 @@ GraphLayout layout_graph(const Screen& screen, int columns, int lines, const Ter
     l.columns = screen.columns;
     l.rows = screen.rows;
   }
+  // A limit below that size: fewer cells of the same shape, as many as it takes.
+  for (int rows = l.rows; rows > 1 && !image_within_limit(l, pixels); --rows) {
+    l.rows = rows - 1;
+    l.columns = std::clamp(int(std::lround(l.rows * columns_per_row)), 1, columns);
+  }
   l.scaled = l.columns != screen.columns || l.rows != screen.rows;
-  if (l.scaled) {
+  // The PC's own size on a taller terminal is centred too, its menu rows at the
+  // terminal's bottom; it keeps the top left on the PC's own lines and on up
+  // to two more (a sixel graph keeps off the last line: 32 lines for 30 rows).
+  l.moved = l.scaled || lines > l.rows + 2;
+  if (l.moved) {
     l.top = (lines - l.rows) / 2;
     l.left = (columns - l.columns) / 2;
   }
@@ -142,7 +151,7 @@ std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& lay
   // PC's screen, where the page covers them), a tick label partly under it too.
   const size_t cell_count = size_t(screen.rows) * size_t(screen.columns);
   std::vector<uint8_t> hidden(cell_count, 0);
-  if (layout.scaled && screen.page_cells) {
+  if (layout.moved && screen.page_cells) {
     hidden.assign(screen.page_cells, screen.page_cells + cell_count);
     for (int i = 0; screen.anchors && i < screen.anchor_count; ++i) {
       const TextAnchor& a = screen.anchors[i];
@@ -165,7 +174,7 @@ std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& lay
       int end = c;
       while (end < screen.columns && layer_text(r, end)) ++end;
       const int length = end - c;
-      if (!layout.scaled) {
+      if (!layout.moved) {
         put(r, c, row + c, length);  // the PC's own cells
         c = end;
         continue;
@@ -180,7 +189,8 @@ std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& lay
       }
       // A tick's label (a part of the run, the rest placed as plain text).
       const TextAnchor* anchor = nullptr;
-      for (int i = 0; screen.anchors && i < screen.anchor_count && !anchor; ++i)
+      // At the PC's own size (centred) every text keeps its cell, labels too.
+      for (int i = 0; layout.scaled && screen.anchors && i < screen.anchor_count && !anchor; ++i)
         if (run_is_anchored(screen.anchors[i], r, c, length)) anchor = &screen.anchors[i];
       if (!anchor) {
         put(layout.top + layout.row_of(r), layout.left + layout.column_of_run(c, length), row + c, length);
@@ -209,7 +219,7 @@ std::vector<PlacedText> place_texts(const Screen& screen, const GraphLayout& lay
   }
   // The page's cells over an enlarged graph: its rows from the terminal's last
   // one up, its columns side by side in the middle, over whatever else is there.
-  if (layout.scaled && screen.page_cells) {
+  if (layout.moved && screen.page_cells) {
     const int first_row = layout.terminal_lines - screen.rows;
     const int first_column = std::max(0, (layout.terminal_columns - screen.columns) / 2);
     for (int r = 0; r < screen.rows; ++r)

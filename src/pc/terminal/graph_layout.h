@@ -2,11 +2,13 @@
 // the screen mode's shape that fits, whatever its text rows (the shape the PC
 // shows: 80 columns by 25 rows, or 30 for 640 x 480, of cells twice as high as
 // wide, or of the terminal's own cells where their pixels are known), within
-// the largest image the terminal accepts, centred. An area no larger than the
-// text layer's cells is the PC's own size: the graph takes those cells from
-// the top left, texts in the PC's cells. On a larger graph the title is on
-// its top row, the two menu rows on the terminal's last two rows, and each tick
-// label beside or under its tick. Rows and columns are 0-based; the graph's own
+// the largest image the terminal accepts, centred (below the PC's own size
+// where the limit is smaller). An area no larger than the text layer's cells
+// is the PC's own size: the graph takes those cells, texts in the PC's cells,
+// from the top left, or centred on a taller terminal with the menu rows at its
+// bottom. On a larger or smaller graph the title is on its top row, the two
+// menu rows on the terminal's last two rows, and each tick label beside or
+// under its tick. Rows and columns are 0-based; the graph's own
 // cells are counted from its top left, the placed texts in terminal cells.
 #pragma once
 
@@ -31,6 +33,7 @@ struct GraphLayout {
   int terminal_columns = 0, terminal_lines = 0;
   bool fits = false;                  // false when the terminal is smaller than the PC screen
   bool scaled = false;                // false at the PC's own size: the graph is the text layer's cells
+  bool moved = false;                 // false where the graph and its texts keep the PC's own cells from the top left
 
   // The graph row of a text layer row (not a menu row).
   int row_of(int pc_row) const;

@@ -254,7 +254,7 @@ std::string GraphPresenter::update(const Screen& screen, int columns, int lines)
   const bool same_layout = layout.columns == layout_.columns && layout.rows == layout_.rows &&
                            layout.top == layout_.top && layout.left == layout_.left &&
                            layout.terminal_columns == layout_.terminal_columns &&
-                           layout.terminal_lines == layout_.terminal_lines && layout.scaled == layout_.scaled &&
+                           layout.terminal_lines == layout_.terminal_lines && layout.scaled == layout_.scaled && layout.moved == layout_.moved &&
                            layout.pixel_width == layout_.pixel_width && layout.pixel_height == layout_.pixel_height &&
                            layout.pc_rows == layout_.pc_rows && layout.pc_columns == layout_.pc_columns;
   if (!same_layout) {
