@@ -299,13 +299,17 @@ TEST_F(WindowSession, SigtermEndsTheProgram) {
 // free to choose its own sound driver, its speaker silent, and a tone (closing
 // the window in a submenu beeps) harms nothing.
 TEST_F(WindowSession, ASoundServerWithNothingToPlayOnLeavesTheWindowWorkingAndSilent) {
+  const auto expected = headless_pictures("-l", "G<png 0.png> Q<png 1.png>Y", 2);
   SoundServer server(SoundServer::Feed::kNothing);
   ASSERT_TRUE(server.ready()) << "the sound server did not start";
   start({"-l"}, {{"SDL_AUDIODRIVER", ""}, {"XDG_RUNTIME_DIR", server.directory()}, {"HOME", server.directory()}});
   ASSERT_TRUE(window_appears()) << read_file(dir_ + "/err.txt");
+  // Each step waits for its picture, so that no key reaches a window on its way out.
   keys({"G"});
   x_.close_window(window_);
+  expect_shows(expected[0], "close-in-submenu");
   keys({"space", "Q"});
+  expect_shows(expected[1], "exit-question");
   // The window may be gone before xdotool sends the key's release.
   (void)!std::system(("xdotool key --window " + std::to_string(window_) + " Y >/dev/null 2>&1").c_str());
   EXPECT_EQ(exit_status(), 0) << read_file(dir_ + "/err.txt");
