@@ -243,6 +243,17 @@ TEST_F(SerialLineTest, PortIsTheProgramsAloneWhileOpenAndFreeAfterTheClose) {
   pc::serial_close(again);
 }
 
+// The port at `path` is neither exclusive nor locked: another program may open it.
+void expect_port_free(const char* path) {
+  const int after = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(after, 0);
+  int exclusive = -1;
+  ASSERT_EQ(ioctl(after, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
+  close(after);
+}
+
 // A program ended by a signal while the port is open leaves it free: the
 // pseudo-terminal outlives it (the fake holds the other side), and its
 // exclusive flag would stay set without the handler that clears it.
@@ -260,13 +271,7 @@ TEST_F(SerialLineTest, ASignalThatEndsTheProgramLeavesThePortFree) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;  // the signal took its course
     EXPECT_EQ(WTERMSIG(status), signal_number);
-    const int after = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(after, 0);
-    int exclusive = -1;
-    ASSERT_EQ(ioctl(after, TIOCGEXCL, &exclusive), 0);
-    EXPECT_EQ(exclusive, 0);
-    EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
-    close(after);
+    expect_port_free(path);
   }
   // Closed again, the port gives the signals back to what they were.
   const int port = pc::serial_open(path, 9600, 'N', 8, 1);
@@ -292,13 +297,7 @@ TEST_F(SerialLineTest, AnExitWithThePortOpenLeavesItFree) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
-  const int after = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(after, 0);
-  int exclusive = -1;
-  ASSERT_EQ(ioctl(after, TIOCGEXCL, &exclusive), 0);
-  EXPECT_EQ(exclusive, 0);
-  EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
-  close(after);
+  expect_port_free(path);
 }
 
 TEST_F(SerialLineTest, RingKeepsOrderAcrossWrapAroundAndLosesNothingWhenFull) {
